@@ -1,0 +1,13 @@
+// Entry of every test program: COM as the launcher has it (apartment-threaded).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <objbase.h>
+
+int main(int argc, char** argv) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    CoUninitialize();
+    return result;
+}

@@ -1,0 +1,117 @@
+#include "support/test_paths.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace zaro::test {
+namespace {
+
+std::filesystem::path folder_from_environment(const wchar_t* name) {
+    wchar_t buffer[4096] = {};
+    const DWORD length = GetEnvironmentVariableW(name, buffer, 4096);
+    if (length == 0 || length >= 4096) {
+        throw std::runtime_error(
+            "the test harness sets ZARO_TEST_BUILD_DIR and ZARO_TEST_SOURCE_DIR");
+    }
+    return std::filesystem::path(buffer);
+}
+
+} // namespace
+
+std::filesystem::path build_folder() {
+    static const std::filesystem::path folder = folder_from_environment(L"ZARO_TEST_BUILD_DIR");
+    return folder;
+}
+
+std::filesystem::path source_folder() {
+    static const std::filesystem::path folder = folder_from_environment(L"ZARO_TEST_SOURCE_DIR");
+    return folder;
+}
+
+std::wstring widen(std::string_view ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
+std::filesystem::path sample_installation(std::string_view edition) {
+    return build_folder() / L"sample" / widen(edition);
+}
+
+std::filesystem::path sample_player_data() {
+    return build_folder() / L"sample" / L"player-data";
+}
+
+std::filesystem::path sample_rom(std::wstring_view extension) {
+    return build_folder() / L"sample" / L"rom" / (L"zaro3150" + std::wstring(extension));
+}
+
+std::filesystem::path launcher_name(std::string_view edition) {
+    return L"launcher-" + widen(edition) + L".exe";
+}
+
+temporary_folder::temporary_folder(std::wstring_view label) {
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path root = build_folder() / L"test-tmp";
+    std::filesystem::create_directories(root);
+    for (;;) {
+        path_ = root / (std::wstring(label) + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                        std::to_wstring(counter++));
+        if (std::filesystem::create_directory(path_)) {
+            break;
+        }
+    }
+}
+
+temporary_folder::~temporary_folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void copy_installation(std::string_view edition, const std::filesystem::path& folder,
+                       const std::filesystem::path& player_data) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(sample_installation(edition), folder,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    const std::wstring location = player_data.native();
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, location.data(), static_cast<int>(location.size()), nullptr,
+                            0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, location.data(), static_cast<int>(location.size()), utf8.data(),
+                        bytes, nullptr, nullptr);
+    write_file(folder / L"player-data-location.txt", utf8);
+}
+
+void copy_player_data(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    for (const wchar_t* name : {L"controller.mpk", L"input.cfg"}) {
+        std::filesystem::copy_file(sample_player_data() / name, folder / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const std::wstring rom = sample_rom().native();
+    write_file(folder / L"rom-location.txt", std::string(rom.begin(), rom.end()));
+}
+
+std::string read_file(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        throw std::runtime_error("cannot read a test file");
+    }
+    std::ostringstream content;
+    content << stream.rdbuf();
+    return content.str();
+}
+
+void write_file(const std::filesystem::path& file, std::string_view bytes) {
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!stream) {
+        throw std::runtime_error("cannot write a test file");
+    }
+}
+
+} // namespace zaro::test

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zaro::test {
+
+inline constexpr std::string_view all_editions[] = {"original-native", "remastered-native",
+                                                    "original-lus", "remastered-lus"};
+
+// The build folder as Windows sees it (set by the test harness).
+std::filesystem::path build_folder();
+std::filesystem::path source_folder();
+
+// <build>/sample/<edition>: the installation with its launcher.
+std::filesystem::path sample_installation(std::string_view edition);
+std::filesystem::path sample_player_data();
+std::filesystem::path sample_rom(std::wstring_view extension = L".z64");
+std::filesystem::path launcher_name(std::string_view edition);
+
+// A fresh empty folder for one test, removed again by its destructor.
+class temporary_folder {
+public:
+    explicit temporary_folder(std::wstring_view label = L"test");
+    temporary_folder(const temporary_folder&) = delete;
+    temporary_folder& operator=(const temporary_folder&) = delete;
+    ~temporary_folder();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Copies a sample installation (with its launcher) into folder; player-data-location.txt
+// is written to name player_data.
+void copy_installation(std::string_view edition, const std::filesystem::path& folder,
+                       const std::filesystem::path& player_data);
+
+// Copies the sample player-data folder, with rom-location.txt naming the sample ROM.
+void copy_player_data(const std::filesystem::path& folder);
+
+std::string read_file(const std::filesystem::path& file);
+void write_file(const std::filesystem::path& file, std::string_view bytes);
+
+std::wstring widen(std::string_view ascii);
+
+} // namespace zaro::test
