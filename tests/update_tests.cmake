@@ -10,4 +10,5 @@ add_test(NAME https-update
             $<TARGET_FILE:https-update> --gtest_color=no)
 set_tests_properties(https-update PROPERTIES
     TIMEOUT 600
-    ENVIRONMENT "ZARO_TEST_BUILD_DIR=${build_dir_wine};ZARO_TEST_SOURCE_DIR=${source_dir_wine}")
+    # The build folder value ends in a backslash, so it stands last in the list.
+    ENVIRONMENT "ZARO_TEST_SOURCE_DIR=${source_dir_wine};ZARO_TEST_BUILD_DIR=${build_dir_wine}")

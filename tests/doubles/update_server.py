@@ -6,7 +6,7 @@ STATE/config.json, which the tests rewrite and which is read again for every con
 
     {"certificate": "trusted" | "untrusted" | "wrong-host",
      "routes": {"/path": {"status": 200,
-                          "body": "text" | "body_file": "/unix/path" | "fill": N,
+                          "body": "text" | "body_file": "relative/path" | "fill": N,
                           "headers": {"Name": "value"},
                           "chunks": [n, ...],        # chunked transfer coding with these
                                                      # sizes, the rest in one more chunk
@@ -16,7 +16,7 @@ STATE/config.json, which the tests rewrite and which is read again for every con
                           "stall": seconds,         # wait before ending the connection
                           "drop": true}}}           # close without any answer
 
-A path without a route gets 404. Every request is appended to STATE/requests.jsonl
+A body file is named relative to --files. A path without a route gets 404. Every request is appended to STATE/requests.jsonl
 before it is answered (method, path, host, user agent). A connection that ends without
 a request is recorded after it ended: event "tls-error" when the handshake failed,
 "no-request" when the client left after it. The server stops by itself after --lifetime seconds or --max-requests
@@ -57,9 +57,9 @@ class UpdateState:
                 os.fsync(file.fileno())
 
 
-def body_of(route):
+def body_of(route, files):
     if "body_file" in route:
-        with open(route["body_file"], "rb") as file:
+        with open(os.path.join(files, route["body_file"]), "rb") as file:
             return file.read()
     if "fill" in route:
         pattern = b"0123456789abcdef"
@@ -92,7 +92,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if route.get("drop"):
             self.close_connection = True
             return
-        body = body_of(route)
+        body = body_of(route, self.server.files)
         self.send_response(int(route.get("status", 200)))
         for name, value in route.get("headers", {}).items():
             self.send_header(name, value)
@@ -172,6 +172,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--state", required=True)
     parser.add_argument("--pki", required=True)
+    parser.add_argument("--files", required=True)
     parser.add_argument("--address", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=443)
     parser.add_argument("--lifetime", type=float, default=900)
@@ -182,6 +183,7 @@ def main():
                 for name in ("trusted", "untrusted", "wrong-host")}
     state = UpdateState(options.state)
     server = Server((options.address, options.port), state, contexts, options.max_requests)
+    server.files = options.files
     thread = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1},
                               daemon=True)
     thread.start()

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -70,17 +69,11 @@ std::vector<std::string> update_server_double::requested_paths() const {
 }
 
 nlohmann::json update_server_double::file_route(const std::filesystem::path& file) {
-    return {{"status", 200}, {"body_file", unix_path(file)}};
-}
-
-std::string unix_path(const std::filesystem::path& windows_path) {
-    std::string text = windows_path.string();
-    if (text.size() < 2 || (text[0] != 'Z' && text[0] != 'z') || text[1] != ':') {
-        throw std::runtime_error("not a path of drive Z: " + text);
+    const std::filesystem::path relative = file.lexically_relative(build_folder());
+    if (relative.empty() || *relative.begin() == L"..") {
+        throw std::runtime_error("the server double serves files of the build folder only");
     }
-    text.erase(0, 2);
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return text;
+    return {{"status", 200}, {"body_file", relative.generic_string()}};
 }
 
 } // namespace zaro::test

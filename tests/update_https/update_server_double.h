@@ -33,14 +33,11 @@ public:
     std::vector<recorded_request> wait_for_entries(std::size_t count) const;
     std::vector<std::string> requested_paths() const;
 
-    // A route that answers 200 with the bytes of a file of this machine.
+    // A route that answers 200 with the bytes of a file below the build folder.
     static nlohmann::json file_route(const std::filesystem::path& file);
 
 private:
     std::filesystem::path folder_;
 };
-
-// A Windows path of drive Z: as the Linux side sees it.
-std::string unix_path(const std::filesystem::path& windows_path);
 
 } // namespace zaro::test
