@@ -26,6 +26,15 @@ void reset_process_state() {
     unattended = false;
 }
 
+// Leaves the process-wide values as the program started with them for the tests that follow.
+class launch_options_parsing : public testing::Test {
+protected:
+    void TearDown() override {
+        reset_process_state();
+        application_folder.clear();
+    }
+};
+
 struct parse_outcome {
     std::string error; // empty: no error
     launch_options options;
@@ -58,7 +67,7 @@ struct launch_case {
     std::filesystem::path application = executable_folder;
 };
 
-TEST(launch_options, command_lines_and_the_state_they_leave) {
+TEST_F(launch_options_parsing, command_lines_and_the_state_they_leave) {
     const std::filesystem::path here = std::filesystem::current_path();
     const launch_case cases[] = {
         {.name = "no options", .arguments = {}},
@@ -163,7 +172,7 @@ TEST(launch_options, command_lines_and_the_state_they_leave) {
     }
 }
 
-TEST(launch_options, only_exact_option_names_are_accepted) {
+TEST_F(launch_options_parsing, only_exact_option_names_are_accepted) {
     const std::wstring near_misses[] = {
         L"",         L"--INSTALL",  L"--Install", L"-install",           L"install",
         L"/install", L"--install ", L"--instal",  L"--edition=original", L"--data-dir=T:\\x",
@@ -178,7 +187,7 @@ TEST(launch_options, only_exact_option_names_are_accepted) {
     }
 }
 
-TEST(launch_options, program_element_is_never_read) {
+TEST_F(launch_options_parsing, program_element_is_never_read) {
     reset_process_state();
     EXPECT_EQ(parse({L"--edition"}).error, "");
     EXPECT_EQ(parse({L"--bogus", L"--edition", L"remaster"}).error, "");
@@ -188,7 +197,7 @@ TEST(launch_options, program_element_is_never_read) {
 
 // An empty path value names the current directory. Disabled: std::filesystem::absolute
 // refuses an empty path with a file-system error, which launch_options lets through.
-TEST(launch_options, DISABLED_empty_path_value_names_the_current_directory) {
+TEST_F(launch_options_parsing, DISABLED_empty_path_value_names_the_current_directory) {
     const std::filesystem::path here = std::filesystem::current_path();
     for (const wchar_t* option : {L"--data-dir", L"--directory", L"--rom"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(option)));
