@@ -23,8 +23,8 @@ std::string update_feed_url() {
 bool player_agrees(HWND owner, const launcher_update_offer& offer) {
     const std::wstring question =
         update_question_start + utf8_to_wide(offer.version) + update_question_end;
-    return MessageBoxW(owner, question.c_str(), update_caption,
-                       MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+    return MessageBoxW(owner, question.c_str(), update_caption, MB_OKCANCEL | MB_ICONQUESTION) ==
+           IDOK;
 }
 
 // Writes the verified bytes under a temporary name and moves them to the cached name

@@ -18,8 +18,7 @@ inline constexpr const char* cannot_finish_update_cache_file_error =
 inline constexpr const char* cannot_lock_verified_update_error = "Cannot lock the verified update.";
 inline constexpr const char* cached_update_size_error = "Cached update size mismatch.";
 inline constexpr const char* cannot_verify_cached_update_error = "Cannot verify cached update.";
-inline constexpr const char* cannot_start_updater_error =
-    "Cannot start verified launcher updater.";
+inline constexpr const char* cannot_start_updater_error = "Cannot start verified launcher updater.";
 
 inline constexpr const wchar_t* update_caption = L"Zaro 3150 Updates";
 inline constexpr const wchar_t* update_stopped_caption = L"Zaro 3150 update check stopped";

@@ -45,8 +45,8 @@ std::vector<box_seen> answering_boxes(int question_answer, const std::function<v
             }
             const gui::message_box contents = gui::read_message_box(box);
             seen.push_back({contents.caption, contents.text, contents.icon});
-            gui::press_child(box, contents.icon == gui::box_icon::question ? question_answer
-                                                                           : IDOK);
+            gui::press_child(box,
+                             contents.icon == gui::box_icon::question ? question_answer : IDOK);
             if (!gui::wait_until_gone(box, 10000)) {
                 gui::close(box);
                 gui::wait_until_gone(box, 10000);
@@ -86,9 +86,9 @@ protected:
         std::filesystem::create_directories(application_folder_);
         std::filesystem::create_directories(player_data_folder_);
         SetEnvironmentVariableW(L"ZARO_UPDATER_RECORD", record_file_.c_str());
-        owner_ = CreateWindowExW(0, L"STATIC", L"update owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                 10, 10, 300, 200, nullptr, nullptr, GetModuleHandleW(nullptr),
-                                 nullptr);
+        owner_ =
+            CreateWindowExW(0, L"STATIC", L"update owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                            300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(owner_, nullptr);
     }
 
@@ -102,8 +102,8 @@ protected:
                 {"product", "zaro3150-launcher"},
                 {"platform", "windows-x64"},
                 {"version", offered},
-                {"profiles", {"original-native", "remastered-native", "original-lus",
-                              "remastered-lus"}},
+                {"profiles",
+                 {"original-native", "remastered-native", "original-lus", "remastered-lus"}},
                 {"url", "https://localhost/assets/game-mods/Marrowfen-Zaro3150-Mods-v" + offered +
                             "-Update.exe"},
                 {"sha256", sha256_},
@@ -154,9 +154,7 @@ protected:
         return record;
     }
 
-    std::filesystem::path cache_folder() const {
-        return player_data_folder_ / L"launcher-updates";
-    }
+    std::filesystem::path cache_folder() const { return player_data_folder_ / L"launcher-updates"; }
     std::filesystem::path cached_updater() const {
         return cache_folder() / widen("Marrowfen-Zaro3150-Mods-" + sha256_ + ".exe");
     }
@@ -228,8 +226,8 @@ TEST_F(self_update_flow, first_install_caches_the_updater_and_starts_it_from_the
     EXPECT_EQ(record.current_folder, cache_folder().native());
     EXPECT_EQ(record.arguments,
               (std::vector<std::wstring>{cached_updater().native(), L"--directory",
-                                         application_folder_.native(), L"--restart",
-                                         L"--wait-pid", process_id}));
+                                         application_folder_.native(), L"--restart", L"--wait-pid",
+                                         process_id}));
 
     EXPECT_EQ(names_in(cache_folder()), std::set<std::wstring>{cached_updater().filename()});
     EXPECT_EQ(read_file(cached_updater()), updater_bytes_);
@@ -262,8 +260,8 @@ TEST_F(self_update_flow, failures_stop_with_their_sentence_and_leave_the_disk_as
         bool cache_folder_exists;
     };
     const failure cases[] = {
-        {"cached file of wrong size", in_cache::short_file, false, false,
-         cached_update_size_error, true},
+        {"cached file of wrong size", in_cache::short_file, false, false, cached_update_size_error,
+         true},
         {"cached file of wrong content", in_cache::altered_file, false, false,
          update_checksum_error, true},
         {"folder under the cached name", in_cache::folder, false, false,
@@ -354,11 +352,14 @@ TEST_F(self_update_flow, feed_failures_stop_before_the_question) {
     const feed_failure cases[] = {
         {"feed missing", {{"status", 404}}, widen(update_unavailable_error)},
         {"feed too large", {{"status", 200}, {"fill", 65537}}, widen(update_too_large_error)},
-        {"feed not JSON", {{"status", 200}, {"body", "{\"schema\": 1,"}},
+        {"feed not JSON",
+         {{"status", 200}, {"body", "{\"schema\": 1,"}},
          L"[json.exception.parse_error"},
-        {"feed with a second document", {{"status", 200}, {"body", feed(version).dump() + " {}"}},
+        {"feed with a second document",
+         {{"status", 200}, {"body", feed(version).dump() + " {}"}},
          L"[json.exception.parse_error"},
-        {"feed of another product", {{"status", 200}, {"body", wrong_product.dump()}},
+        {"feed of another product",
+         {{"status", 200}, {"body", wrong_product.dump()}},
          widen(unsupported_update_feed_error)},
     };
     for (const feed_failure& row : cases) {

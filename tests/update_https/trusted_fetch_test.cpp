@@ -52,8 +52,7 @@ TEST(trusted_update_url, only_https_on_443_at_the_exact_host_is_requested) {
         {"https://[::1]/programs/zaro3150/latest.json", untrusted_update_url_error},
         {"https://localhost.example/programs/zaro3150/latest.json", untrusted_update_url_error},
         {"https://user@localhost/programs/zaro3150/latest.json", untrusted_update_url_error},
-        {"https://user:secret@localhost/programs/zaro3150/latest.json",
-         untrusted_update_url_error},
+        {"https://user:secret@localhost/programs/zaro3150/latest.json", untrusted_update_url_error},
         {"https://:secret@localhost/programs/zaro3150/latest.json", untrusted_update_url_error},
         {"https://localhost/programs/zaro3150/latest.json?q=1", untrusted_update_url_error},
         {"https://localhost/programs/zaro3150/latest.json#f", untrusted_update_url_error},
@@ -153,8 +152,8 @@ TEST(trusted_fetch, cap_is_inclusive_however_the_body_is_split) {
     for (const std::uint64_t cap : {std::uint64_t{65536}, std::uint64_t{100000}}) {
         for (const split& how : splits) {
             for (const std::uint64_t size : {cap, cap + 1}) {
-                SCOPED_TRACE(std::string(how.label) + ", cap " + std::to_string(cap) +
-                             ", body " + std::to_string(size));
+                SCOPED_TRACE(std::string(how.label) + ", cap " + std::to_string(cap) + ", body " +
+                             std::to_string(size));
                 json route = {{"status", 200}, {"fill", size}};
                 if (!how.chunks.is_null()) {
                     route["chunks"] = how.chunks;
@@ -201,7 +200,8 @@ TEST(trusted_fetch, broken_answers_give_their_sentences) {
     };
     const broken cases[] = {
         {"closed without an answer", {{"drop", true}}, update_server_unreachable_error},
-        {"stall", {{"status", 200}, {"fill", 1000}, {"content_length", 5000}, {"stall", 25}},
+        {"stall",
+         {{"status", 200}, {"fill", 1000}, {"content_length", 5000}, {"stall", 25}},
          update_download_interrupted_error},
     };
     update_server_double server;

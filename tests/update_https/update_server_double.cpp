@@ -13,7 +13,8 @@ update_server_double::update_server_double() {
     wchar_t buffer[4096] = {};
     const DWORD length = GetEnvironmentVariableW(L"ZARO_UPDATE_SERVER_DIR", buffer, 4096);
     if (length == 0 || length >= 4096) {
-        throw std::runtime_error("run under harness/update-https-session: no ZARO_UPDATE_SERVER_DIR");
+        throw std::runtime_error(
+            "run under harness/update-https-session: no ZARO_UPDATE_SERVER_DIR");
     }
     folder_ = buffer;
     serve(nlohmann::json::object());
@@ -38,11 +39,10 @@ std::vector<recorded_request> update_server_double::requests() const {
     std::istringstream lines(read_file(log));
     for (std::string line; std::getline(lines, line);) {
         const nlohmann::json entry = nlohmann::json::parse(line);
-        result.push_back({entry.value("event", std::string("request")),
-                          entry.value("method", std::string()), entry.value("path", std::string()),
-                          entry.value("host", std::string()),
-                          entry.value("user_agent", std::string()),
-                          entry.value("certificate", std::string())});
+        result.push_back(
+            {entry.value("event", std::string("request")), entry.value("method", std::string()),
+             entry.value("path", std::string()), entry.value("host", std::string()),
+             entry.value("user_agent", std::string()), entry.value("certificate", std::string())});
     }
     return result;
 }
