@@ -3,6 +3,7 @@
 #include "update/trusted_fetch.h"
 #include "foundation/checksum.h"
 #include "foundation/command_line_quoting.h"
+#include "foundation/path_rules.h"
 #include "foundation/text_conversion.h"
 #include "support/gui_driver.h"
 #include "support/test_paths.h"
@@ -172,7 +173,7 @@ protected:
     temporary_folder root_{L"self-update"};
     // Ends in a separator and holds a space: the quoting must hand it over unchanged.
     const std::filesystem::path application_folder_ = root_.path() / L"app folder\\";
-    const std::filesystem::path player_data_folder_ = root_.path() / L"player data";
+    std::filesystem::path player_data_folder_ = root_.path() / L"player data";
     const std::filesystem::path record_file_ = root_.path() / L"updater-record.txt";
     update_server_double server_;
     std::string updater_bytes_;
@@ -338,6 +339,18 @@ TEST_F(self_update_flow, failures_stop_with_their_sentence_and_leave_the_disk_as
                 : std::set<std::wstring>{cached_updater().filename()};
         EXPECT_EQ(names_in(cache_folder()), expected_names);
     }
+}
+
+TEST_F(self_update_flow, linked_player_data_folder_is_refused_after_the_download) {
+    // Made by the test session: links/folder-link is a folder link to links/real.
+    const std::filesystem::path links = build_folder() / L"https-update" / L"links";
+    player_data_folder_ = links / L"folder-link" / L"player data";
+    std::filesystem::create_directories(links / L"real" / L"player data");
+    serve(feed(version).dump(), updater_route_);
+    EXPECT_FALSE(run(IDOK));
+    expect_error_box(linked_update_folder_error);
+    EXPECT_EQ(server_.requested_paths(), (std::vector<std::string>{feed_path, download_path}));
+    EXPECT_FALSE(std::filesystem::exists(links / L"real" / L"player data" / L"launcher-updates"));
 }
 
 // Errors before the question: the fetch, the JSON parser and the feed rules.
