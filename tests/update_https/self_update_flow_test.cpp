@@ -359,9 +359,13 @@ TEST_F(self_update_flow, feed_failures_stop_before_the_question) {
         const char* label;
         json route;
         std::wstring text_start;
+        bool shows_replacement_character = false;
     };
     json wrong_product = feed(version);
     wrong_product["product"] = "Zaro3150-launcher";
+    // The parser's message quotes the byte it stopped at, which is no UTF-8 here.
+    const std::filesystem::path damaged = root_.path() / L"damaged.json";
+    write_file(damaged, "{\"notes\": \xff}");
     const feed_failure cases[] = {
         {"feed missing", {{"status", 404}}, widen(update_unavailable_error)},
         {"feed too large", {{"status", 200}, {"fill", 65537}}, widen(update_too_large_error)},
@@ -371,6 +375,8 @@ TEST_F(self_update_flow, feed_failures_stop_before_the_question) {
         {"feed with a second document",
          {{"status", 200}, {"body", feed(version).dump() + " {}"}},
          L"[json.exception.parse_error"},
+        {"feed with a byte that is no UTF-8", update_server_double::file_route(damaged),
+         L"[json.exception.parse_error", true},
         {"feed of another product",
          {{"status", 200}, {"body", wrong_product.dump()}},
          widen(unsupported_update_feed_error)},
@@ -381,7 +387,10 @@ TEST_F(self_update_flow, feed_failures_stop_before_the_question) {
         EXPECT_FALSE(run(IDOK));
         ASSERT_EQ(boxes_.size(), 1u);
         EXPECT_EQ(boxes_[0].caption, L"Zaro 3150 update check stopped");
-        EXPECT_TRUE(boxes_[0].text.starts_with(row.text_start)) << wide_to_utf8(boxes_[0].text);
+        EXPECT_TRUE(boxes_[0].text.starts_with(row.text_start))
+            << wide_to_utf8(boxes_[0].text.substr(0, 60));
+        EXPECT_EQ(boxes_[0].text.find(L'\uFFFD') != std::wstring::npos,
+                  row.shows_replacement_character);
         EXPECT_EQ(boxes_[0].icon, gui::box_icon::error);
         EXPECT_EQ(server_.requested_paths(), std::vector<std::string>{feed_path});
         EXPECT_FALSE(std::filesystem::exists(cache_folder()));
