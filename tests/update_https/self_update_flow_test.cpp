@@ -190,7 +190,8 @@ TEST_F(self_update_flow, no_newer_release_informs_and_touches_nothing) {
         EXPECT_FALSE(run(IDOK));
         ASSERT_EQ(boxes_.size(), 1u);
         EXPECT_EQ(boxes_[0].caption, L"Zaro 3150 Updates");
-        EXPECT_EQ(boxes_[0].text, no_newer_update_text);
+        EXPECT_EQ(boxes_[0].text, L"You have the latest published launcher Mods update. Native "
+                                  L"game files, ROM and saves are unchanged.");
         EXPECT_EQ(boxes_[0].icon, gui::box_icon::information);
         EXPECT_EQ(server_.requested_paths(), std::vector<std::string>{feed_path});
         EXPECT_FALSE(std::filesystem::exists(cache_folder()));
@@ -351,6 +352,18 @@ TEST_F(self_update_flow, linked_player_data_folder_is_refused_after_the_download
     expect_error_box(linked_update_folder_error);
     EXPECT_EQ(server_.requested_paths(), (std::vector<std::string>{feed_path, download_path}));
     EXPECT_FALSE(std::filesystem::exists(links / L"real" / L"player data" / L"launcher-updates"));
+}
+
+TEST_F(self_update_flow, full_disk_removes_the_temporary_file) {
+    // Drive S: of the test session: 64 KiB, far smaller than the updater.
+    player_data_folder_ = L"S:\\player data";
+    std::filesystem::create_directories(player_data_folder_);
+    serve(feed(version).dump(), updater_route_);
+    EXPECT_FALSE(run(IDOK));
+    expect_error_box(cannot_finish_update_cache_file_error);
+    ASSERT_TRUE(std::filesystem::exists(cache_folder()));
+    EXPECT_TRUE(names_in(cache_folder()).empty());
+    std::filesystem::remove_all(player_data_folder_);
 }
 
 // Errors before the question: the fetch, the JSON parser and the feed rules.
