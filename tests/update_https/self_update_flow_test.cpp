@@ -76,6 +76,17 @@ std::set<std::wstring> names_in(const std::filesystem::path& folder) {
     return names;
 }
 
+// False while anyone still holds the file open, the flow's lock included.
+bool opens_exclusively(const std::filesystem::path& file) {
+    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(handle);
+    return true;
+}
+
 class self_update_flow : public testing::Test {
 protected:
     void SetUp() override {
@@ -320,9 +331,11 @@ TEST_F(self_update_flow, failures_stop_with_their_sentence_and_leave_the_disk_as
         switch (row.before) {
         case in_cache::short_file:
             EXPECT_EQ(read_file(cached_updater()), updater_bytes_.substr(0, 100));
+            EXPECT_TRUE(opens_exclusively(cached_updater()));
             break;
         case in_cache::altered_file:
             EXPECT_EQ(read_file(cached_updater()), altered);
+            EXPECT_TRUE(opens_exclusively(cached_updater()));
             break;
         case in_cache::folder:
             EXPECT_TRUE(std::filesystem::is_directory(cached_updater()));
@@ -340,6 +353,19 @@ TEST_F(self_update_flow, failures_stop_with_their_sentence_and_leave_the_disk_as
                 : std::set<std::wstring>{cached_updater().filename()};
         EXPECT_EQ(names_in(cache_folder()), expected_names);
     }
+}
+
+TEST_F(self_update_flow, verified_file_that_does_not_start_is_kept_for_the_next_attempt) {
+    updater_bytes_ = "verified, but no program";
+    sha256_ = hash_bytes_hex(updater_bytes_.data(), updater_bytes_.size(), L"SHA256");
+    const std::filesystem::path body = root_.path() / L"no-program.exe";
+    write_file(body, updater_bytes_);
+    serve(feed(version).dump(), update_server_double::file_route(body));
+    EXPECT_FALSE(run(IDOK));
+    expect_error_box(cannot_start_updater_error);
+    EXPECT_EQ(names_in(cache_folder()), std::set<std::wstring>{cached_updater().filename()});
+    EXPECT_EQ(read_file(cached_updater()), updater_bytes_);
+    EXPECT_TRUE(opens_exclusively(cached_updater()));
 }
 
 TEST_F(self_update_flow, linked_player_data_folder_is_refused_after_the_download) {
