@@ -27,12 +27,12 @@ void choose_pack(HWND window, play_mods_window_state& state) {
         return;
     }
     const mods_settings candidate{true, std::move(picked)};
-    const std::uint64_t count = validate_external_pack_settings(
-        candidate, state.application_folder, state.player_data_folder);
+    const std::uint64_t count = validate_external_pack_settings(candidate, state.application_folder,
+                                                                state.player_data_folder);
     assign_mods_settings(state.settings, candidate);
     refresh_mods_controls(state);
-    set_status(state, L"Verified " + std::to_wstring(count) +
-                          L" mappings. Changes apply on next Play.");
+    set_status(state,
+               L"Verified " + std::to_wstring(count) + L" mappings. Changes apply on next Play.");
 }
 
 void validate_pack(play_mods_window_state& state) {

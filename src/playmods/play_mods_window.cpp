@@ -55,20 +55,20 @@ const control_spec controls[] = {
     {L"STATIC", mods_page_text, 0, child, 0, 34, 58, 630, 55, page::mods, stored_as::nothing},
     {L"EDIT", L"", 0, child | ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 34, 130, 625, 26,
      page::mods, stored_as::folder_edit},
-    {L"BUTTON", L"Choose texture pack folder...", choose_pack_command, tab_stop | BS_PUSHBUTTON,
-     0, 34, 170, 240, 30, page::mods, stored_as::nothing},
-    {L"BUTTON", L"Enable selected texture pack", enable_pack_command,
-     tab_stop | BS_AUTOCHECKBOX, 0, 34, 215, 580, 25, page::mods, stored_as::enable_checkbox},
-    {L"BUTTON", L"Validate pack", validate_pack_command, tab_stop | BS_PUSHBUTTON, 0, 34, 255,
-     160, 30, page::mods, stored_as::nothing},
+    {L"BUTTON", L"Choose texture pack folder...", choose_pack_command, tab_stop | BS_PUSHBUTTON, 0,
+     34, 170, 240, 30, page::mods, stored_as::nothing},
+    {L"BUTTON", L"Enable selected texture pack", enable_pack_command, tab_stop | BS_AUTOCHECKBOX, 0,
+     34, 215, 580, 25, page::mods, stored_as::enable_checkbox},
+    {L"BUTTON", L"Validate pack", validate_pack_command, tab_stop | BS_PUSHBUTTON, 0, 34, 255, 160,
+     30, page::mods, stored_as::nothing},
     {L"STATIC", first_status_text, 0, child, 0, 34, 305, 630, 55, page::mods,
      stored_as::status_label},
     {L"BUTTON", L"Updates", updates_command, tab_stop | BS_PUSHBUTTON, 0, 34, 410, 140, 34,
      page::none, stored_as::nothing},
     {L"BUTTON", L"Play", play_command, tab_stop | BS_DEFPUSHBUTTON, 0, 475, 410, 105, 34,
      page::none, stored_as::nothing},
-    {L"BUTTON", L"Close", close_command, tab_stop | BS_PUSHBUTTON, 0, 595, 410, 105, 34,
-     page::none, stored_as::nothing},
+    {L"BUTTON", L"Close", close_command, tab_stop | BS_PUSHBUTTON, 0, 595, 410, 105, 34, page::none,
+     stored_as::nothing},
 };
 
 void show_all(const std::vector<HWND>& windows, bool visible) {
@@ -95,10 +95,10 @@ void create_controls(HWND window, play_mods_window_state& state) {
     const HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
     for (const control_spec& spec : controls) {
         const wchar_t* text = spec.text != nullptr ? spec.text : title.c_str();
-        const HWND control = CreateWindowExW(
-            spec.extended_style, spec.class_name, text, spec.style, spec.x, spec.y, spec.width,
-            spec.height, window,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), app_instance, nullptr);
+        const HWND control = CreateWindowExW(spec.extended_style, spec.class_name, text, spec.style,
+                                             spec.x, spec.y, spec.width, spec.height, window,
+                                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
+                                             app_instance, nullptr);
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
         switch (spec.stored) {
         case stored_as::tab_control:
@@ -186,8 +186,8 @@ bool run_play_mods_window(const std::filesystem::path& application_folder,
     register_window_class();
     const HWND window = CreateWindowExW(
         WS_EX_CONTROLPARENT | WS_EX_APPWINDOW, play_mods_window_class, play_mods_window_title,
-        WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT,
-        735, 495, nullptr, nullptr, app_instance, &state);
+        WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT, 735,
+        495, nullptr, nullptr, app_instance, &state);
     if (window == nullptr) {
         throw user_error(cannot_open_play_mods_window_error);
     }
@@ -204,7 +204,8 @@ bool run_play_mods_window(const std::filesystem::path& application_folder,
 }
 
 LRESULT CALLBACK play_mods_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    auto* state = reinterpret_cast<play_mods_window_state*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* state =
+        reinterpret_cast<play_mods_window_state*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_NCCREATE) {
         state = static_cast<play_mods_window_state*>(
             reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams);
