@@ -4,6 +4,7 @@
 #include "foundation/durable_writing.h"
 #include "foundation/path_rules.h"
 #include "foundation/unique_handle.h"
+#include "support/error_of.h"
 #include "support/links.h"
 #include "support/test_paths.h"
 
@@ -22,16 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view valid_document =
     "{\"enabled\": true, \"folder\": \"D:/Packs/MyPack\", \"schema\": 1}";
-
-// The message of whatever fn raises; empty when it returns.
-template <typename Function> std::string error_of(Function fn) {
-    try {
-        fn();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return {};
-}
 
 std::vector<fs::path> folder_entries(const fs::path& folder) {
     std::vector<fs::path> names;

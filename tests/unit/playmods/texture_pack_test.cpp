@@ -1,6 +1,7 @@
 #include "playmods/texture_pack.h"
 
 #include "foundation/text_conversion.h"
+#include "support/error_of.h"
 #include "support/links.h"
 #include "support/test_paths.h"
 
@@ -18,15 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-template <typename Function> std::string error_of(Function fn) {
-    try {
-        fn();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return {};
-}
 
 const std::string png_signature("\x89PNG\r\n\x1a\n", 8);
 
