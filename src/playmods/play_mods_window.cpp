@@ -17,7 +17,7 @@ enum class page { none, play, mods };
 
 enum class stored_as { nothing, tab_control, folder_edit, enable_checkbox, status_label };
 
-struct control_spec {
+struct control_layout {
     const wchar_t* class_name;
     const wchar_t* text;
     int id;
@@ -47,7 +47,7 @@ inline constexpr const wchar_t* first_status_text =
     L"Changes are saved when you press Play. Disable the pack to return to built-in textures.";
 
 // The second control's text is the edition's title; it is filled in when the controls are made.
-const control_spec controls[] = {
+const control_layout controls[] = {
     {WC_TABCONTROLW, L"", 100, tab_stop, 0, 14, 12, 690, 380, page::none, stored_as::tab_control},
     {L"STATIC", nullptr, 0, child, 0, 34, 58, 640, 28, page::play, stored_as::nothing},
     {L"STATIC", play_page_text, 0, child, 0, 34, 100, 630, 95, page::play, stored_as::nothing},
@@ -93,14 +93,14 @@ void insert_tab(HWND tab_control, int index, const wchar_t* text) {
 void create_controls(HWND window, play_mods_window_state& state) {
     const std::wstring title(this_edition().play_page_title);
     const HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
-    for (const control_spec& spec : controls) {
-        const wchar_t* text = spec.text != nullptr ? spec.text : title.c_str();
-        const HWND control = CreateWindowExW(spec.extended_style, spec.class_name, text, spec.style,
-                                             spec.x, spec.y, spec.width, spec.height, window,
-                                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
-                                             app_instance, nullptr);
+    for (const control_layout& layout : controls) {
+        const wchar_t* text = layout.text != nullptr ? layout.text : title.c_str();
+        const HWND control = CreateWindowExW(
+            layout.extended_style, layout.class_name, text, layout.style, layout.x, layout.y,
+            layout.width, layout.height, window,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), app_instance, nullptr);
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-        switch (spec.stored) {
+        switch (layout.stored) {
         case stored_as::tab_control:
             state.tab_control = control;
             insert_tab(control, 0, L"Play");
@@ -118,9 +118,9 @@ void create_controls(HWND window, play_mods_window_state& state) {
         case stored_as::nothing:
             break;
         }
-        if (spec.on_page == page::play) {
+        if (layout.on_page == page::play) {
             state.play_page_controls.push_back(control);
-        } else if (spec.on_page == page::mods) {
+        } else if (layout.on_page == page::mods) {
             state.mods_page_controls.push_back(control);
         }
     }
