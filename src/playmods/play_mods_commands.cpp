@@ -4,6 +4,7 @@
 #include "foundation/unique_handle.h"
 #include "foundation/user_error.h"
 #include "playmods/texture_pack.h"
+#include "update/self_update.h"
 
 #include <shobjidl.h>
 
@@ -75,6 +76,12 @@ bool handle_play_mods_command(HWND window, play_mods_window_state& state, int id
             return true;
         case close_command:
             DestroyWindow(window);
+            return true;
+        case updates_command:
+            if (run_launcher_self_update(window, state.application_folder,
+                                         state.player_data_folder)) {
+                DestroyWindow(window);
+            }
             return true;
         default:
             return false;

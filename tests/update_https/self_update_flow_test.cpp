@@ -4,6 +4,9 @@
 #include "foundation/checksum.h"
 #include "foundation/command_line_quoting.h"
 #include "foundation/path_rules.h"
+#include "playmods/play_mods_commands.h"
+#include "playmods/play_mods_window.h"
+#include "startup/process_state.h"
 #include "foundation/text_conversion.h"
 #include "support/gui_driver.h"
 #include "support/test_paths.h"
@@ -32,32 +35,64 @@ struct box_seen {
     gui::box_icon icon;
 };
 
-// Runs action on this thread while a second thread answers every message box of this
-// process: the question with question_answer, every other box with OK.
-std::vector<box_seen> answering_boxes(int question_answer, const std::function<void()>& action) {
-    std::atomic<bool> done{false};
-    std::vector<box_seen> seen;
+struct window_run {
+    bool result = true;            // of run_play_mods_window
+    bool closed_by_update = false; // gone without Close
+    bool open_and_enabled = false; // after the update flow had ended
+    std::vector<box_seen> boxes;
+};
+
+// Shows the real Play / Mods window on this thread and drives it from a second one, as a
+// player would: presses Updates, answers expected_boxes message boxes (the question with
+// question_answer, every other box with OK), then, once the window's thread is idle again,
+// sees whether the update closed the window or presses Close. The driver only records;
+// whatever is still open at the end is closed so that a wrong expectation cannot hang.
+window_run run_updates_in_window(const std::filesystem::path& application_folder,
+                                 const std::filesystem::path& player_data_folder,
+                                 int question_answer, std::size_t expected_boxes) {
+    const DWORD process_id = GetCurrentProcessId();
+    window_run run;
+    std::atomic<bool> finished{false};
     std::thread driver([&] {
-        while (!done) {
-            const HWND box = gui::find_window(GetCurrentProcessId(), gui::dialog_class);
-            if (box == nullptr) {
-                Sleep(20);
-                continue;
-            }
+        const auto answer = [&](HWND box) {
             const gui::message_box contents = gui::read_message_box(box);
-            seen.push_back({contents.caption, contents.text, contents.icon});
+            run.boxes.push_back({contents.caption, contents.text, contents.icon});
             gui::press_child(box,
                              contents.icon == gui::box_icon::question ? question_answer : IDOK);
-            if (!gui::wait_until_gone(box, 10000)) {
-                gui::close(box);
-                gui::wait_until_gone(box, 10000);
+            gui::wait_until_gone(box, 10000);
+        };
+        const HWND window = gui::wait_for_window(process_id, play_mods_window_class);
+        if (window != nullptr) {
+            gui::press_child(window, updates_command);
+            for (std::size_t count = 0; count < expected_boxes; ++count) {
+                if (const HWND box = gui::wait_for_window(process_id, gui::dialog_class)) {
+                    answer(box);
+                }
+            }
+            // Handled only once the command has returned (or inside a box nobody expected).
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored);
+            run.closed_by_update = !IsWindow(window);
+            while (const HWND extra = gui::find_window(process_id, gui::dialog_class)) {
+                answer(extra);
+            }
+            if (!run.closed_by_update) {
+                run.open_and_enabled = IsWindowEnabled(window) != FALSE;
+                gui::press_child(window, close_command);
             }
         }
+        while (!finished) {
+            for (const HWND open : gui::top_level_windows(process_id)) {
+                gui::close(open);
+            }
+            Sleep(100);
+        }
     });
-    action();
-    done = true;
+    mods_settings chosen;
+    run.result = run_play_mods_window(application_folder, player_data_folder, chosen);
+    finished = true;
     driver.join();
-    return seen;
+    return run;
 }
 
 // What the updater double wrote: its id, command line, current folder and arguments.
@@ -98,16 +133,10 @@ protected:
         std::filesystem::create_directories(application_folder_);
         std::filesystem::create_directories(player_data_folder_);
         SetEnvironmentVariableW(L"ZARO_UPDATER_RECORD", record_file_.c_str());
-        owner_ =
-            CreateWindowExW(0, L"STATIC", L"update owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
-                            300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        ASSERT_NE(owner_, nullptr);
+        app_instance = GetModuleHandleW(nullptr);
     }
 
-    void TearDown() override {
-        DestroyWindow(owner_);
-        SetEnvironmentVariableW(L"ZARO_UPDATER_RECORD", nullptr);
-    }
+    void TearDown() override { SetEnvironmentVariableW(L"ZARO_UPDATER_RECORD", nullptr); }
 
     json feed(const std::string& offered) const {
         return {{"schema", 1},
@@ -131,12 +160,16 @@ protected:
                          {download_path, download_route}}}});
     }
 
-    bool run(int question_answer) {
-        bool started = false;
-        boxes_ = answering_boxes(question_answer, [&] {
-            started = run_launcher_self_update(owner_, application_folder_, player_data_folder_);
-        });
-        return started;
+    // Through the Updates button; true when the update closed the window (the updater
+    // started). The window's own result is false either way, and a window that the update
+    // did not close is open and enabled again.
+    bool run(int question_answer, std::size_t expected_boxes) {
+        const window_run run = run_updates_in_window(application_folder_, player_data_folder_,
+                                                     question_answer, expected_boxes);
+        boxes_ = run.boxes;
+        EXPECT_FALSE(run.result);
+        EXPECT_NE(run.closed_by_update, run.open_and_enabled);
+        return run.closed_by_update;
     }
 
     updater_record wait_for_updater() const {
@@ -190,7 +223,6 @@ protected:
     std::string updater_bytes_;
     json updater_route_;
     std::string sha256_;
-    HWND owner_ = nullptr;
     std::vector<box_seen> boxes_;
 };
 
@@ -198,7 +230,7 @@ TEST_F(self_update_flow, no_newer_release_informs_and_touches_nothing) {
     for (const char* offered : {"0.3.4", "0.3.3"}) {
         SCOPED_TRACE(offered);
         serve(feed(offered).dump(), updater_route_);
-        EXPECT_FALSE(run(IDOK));
+        EXPECT_FALSE(run(IDOK, 1));
         ASSERT_EQ(boxes_.size(), 1u);
         EXPECT_EQ(boxes_[0].caption, L"Zaro 3150 Updates");
         EXPECT_EQ(boxes_[0].text, L"You have the latest published launcher Mods update. Native "
@@ -211,7 +243,7 @@ TEST_F(self_update_flow, no_newer_release_informs_and_touches_nothing) {
 
 TEST_F(self_update_flow, cancel_asks_once_and_downloads_nothing) {
     serve(feed(version).dump(), updater_route_);
-    EXPECT_FALSE(run(IDCANCEL));
+    EXPECT_FALSE(run(IDCANCEL, 1));
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].caption, L"Zaro 3150 Updates");
     EXPECT_EQ(boxes_[0].text,
@@ -225,7 +257,7 @@ TEST_F(self_update_flow, cancel_asks_once_and_downloads_nothing) {
 
 TEST_F(self_update_flow, first_install_caches_the_updater_and_starts_it_from_the_cache) {
     serve(feed(version).dump(), updater_route_);
-    EXPECT_TRUE(run(IDOK));
+    EXPECT_TRUE(run(IDOK, 1));
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].icon, gui::box_icon::question);
     EXPECT_EQ(server_.requested_paths(), (std::vector<std::string>{feed_path, download_path}));
@@ -251,7 +283,7 @@ TEST_F(self_update_flow, intact_cached_updater_is_reused_without_writing) {
     write_file(cached_updater(), updater_bytes_);
     const auto written = std::filesystem::last_write_time(cached_updater());
     serve(feed(version).dump(), updater_route_);
-    EXPECT_TRUE(run(IDOK));
+    EXPECT_TRUE(run(IDOK, 1));
     // Downloaded and proved in memory all the same.
     EXPECT_EQ(server_.requested_paths(), (std::vector<std::string>{feed_path, download_path}));
     const updater_record record = wait_for_updater();
@@ -320,9 +352,8 @@ TEST_F(self_update_flow, failures_stop_with_their_sentence_and_leave_the_disk_as
         }
         serve(feed(version).dump(), download);
 
-        EXPECT_FALSE(run(IDOK));
+        EXPECT_FALSE(run(IDOK, 2));
         expect_error_box(row.sentence);
-        EXPECT_TRUE(IsWindow(owner_));
         EXPECT_FALSE(std::filesystem::exists(record_file_));
         ASSERT_EQ(std::filesystem::exists(cache_folder()), row.cache_folder_exists);
         if (!row.cache_folder_exists) {
@@ -361,7 +392,7 @@ TEST_F(self_update_flow, verified_file_that_does_not_start_is_kept_for_the_next_
     const std::filesystem::path body = root_.path() / L"no-program.exe";
     write_file(body, updater_bytes_);
     serve(feed(version).dump(), update_server_double::file_route(body));
-    EXPECT_FALSE(run(IDOK));
+    EXPECT_FALSE(run(IDOK, 2));
     expect_error_box(cannot_start_updater_error);
     EXPECT_EQ(names_in(cache_folder()), std::set<std::wstring>{cached_updater().filename()});
     EXPECT_EQ(read_file(cached_updater()), updater_bytes_);
@@ -374,7 +405,7 @@ TEST_F(self_update_flow, linked_player_data_folder_is_refused_after_the_download
     player_data_folder_ = links / L"folder-link" / L"player data";
     std::filesystem::create_directories(links / L"real" / L"player data");
     serve(feed(version).dump(), updater_route_);
-    EXPECT_FALSE(run(IDOK));
+    EXPECT_FALSE(run(IDOK, 2));
     expect_error_box(linked_update_folder_error);
     EXPECT_EQ(server_.requested_paths(), (std::vector<std::string>{feed_path, download_path}));
     EXPECT_FALSE(std::filesystem::exists(links / L"real" / L"player data" / L"launcher-updates"));
@@ -385,7 +416,7 @@ TEST_F(self_update_flow, full_disk_removes_the_temporary_file) {
     player_data_folder_ = L"S:\\player data";
     std::filesystem::create_directories(player_data_folder_);
     serve(feed(version).dump(), updater_route_);
-    EXPECT_FALSE(run(IDOK));
+    EXPECT_FALSE(run(IDOK, 2));
     expect_error_box(cannot_finish_update_cache_file_error);
     ASSERT_TRUE(std::filesystem::exists(cache_folder()));
     EXPECT_TRUE(names_in(cache_folder()).empty());
@@ -423,7 +454,7 @@ TEST_F(self_update_flow, feed_failures_stop_before_the_question) {
     for (const feed_failure& row : cases) {
         SCOPED_TRACE(row.label);
         server_.serve({{"certificate", "trusted"}, {"routes", {{feed_path, row.route}}}});
-        EXPECT_FALSE(run(IDOK));
+        EXPECT_FALSE(run(IDOK, 1));
         ASSERT_EQ(boxes_.size(), 1u);
         EXPECT_EQ(boxes_[0].caption, L"Zaro 3150 update check stopped");
         EXPECT_TRUE(boxes_[0].text.starts_with(row.text_start))
