@@ -1,6 +1,7 @@
 # The update tests that talk HTTPS: one program, run by harness/update-https-session
 # against the server double on 127.0.0.1:443 in private namespaces with a Wine session of
-# its own (not the shared wine fixture). Needs root, unshare, openssl and python3.
+# its own (not the shared wine fixture). Needs root with the right to unshare, openssl,
+# python3 and ip (iproute2).
 file(GLOB https_update_sources CONFIGURE_DEPENDS update_https/*.cpp)
 add_executable(https-update ${https_update_sources})
 target_link_libraries(https-update PRIVATE zaro_test_support zaro_edition_original_native)
