@@ -9,7 +9,7 @@
 namespace zaro {
 namespace {
 
-// An empty value names the current folder (the library's absolute() refuses an empty path).
+// An empty value names the current directory (the library's absolute() refuses it).
 std::filesystem::path absolute_normal(std::wstring_view value) {
     const std::filesystem::path absolute =
         value.empty() ? std::filesystem::current_path()

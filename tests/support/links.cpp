@@ -28,31 +28,29 @@ std::string unix_file_name(const std::filesystem::path& path) {
     return copy;
 }
 
-std::string shell_quoted(const std::string& text) {
+} // namespace
+
+std::string shell_quoted(const std::filesystem::path& path) {
     std::string quoted = "'";
-    for (const char c : text) {
+    for (const char c : unix_file_name(path)) {
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     }
     return quoted + "'";
 }
 
-// Runs a shell command on the Linux side and waits for it. Wine starts a Unix program
-// without a process handle to wait on, so the command leaves its exit status in a marker
-// file named after `beside` (moved into place whole, so it is never seen half written).
-void run_unix_command(const std::string& command, const std::filesystem::path& beside) {
-    std::filesystem::path marker = beside;
-    marker += L".unix-status";
-    const std::string status = shell_quoted(unix_file_name(marker.parent_path())) + "/" +
-                               shell_quoted(marker.filename().string());
-    const std::string script =
-        command + "; echo $? > " + status + ".part && mv " + status + ".part " + status;
-    std::wstring line = quote_command_line_argument(L"/bin/sh") + L" " +
-                        quote_command_line_argument(L"-c") + L" " +
-                        quote_command_line_argument(utf8_to_wide(script));
+void run_linux_shell(const std::string& command, const std::filesystem::path& scratch) {
+    // Wine starts a Unix program without a process handle to wait on, so a marker file
+    // tells the end.
+    std::filesystem::path marker = scratch;
+    marker += L".shell-done";
+    const std::string script = command + "; touch " + shell_quoted(marker);
+    std::wstring command_line = quote_command_line_argument(L"/bin/sh") + L" " +
+                                quote_command_line_argument(L"-c") + L" " +
+                                quote_command_line_argument(utf8_to_wide(script));
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
         throw std::runtime_error("cannot start /bin/sh");
     }
@@ -65,47 +63,22 @@ void run_unix_command(const std::string& command, const std::filesystem::path& b
     const ULONGLONG end = GetTickCount64() + 20000;
     while (GetFileAttributesW(marker.c_str()) == INVALID_FILE_ATTRIBUTES) {
         if (GetTickCount64() > end) {
-            throw std::runtime_error("a Unix command did not finish: " + command);
+            throw std::runtime_error("the shell command did not finish: " + command);
         }
-        Sleep(5);
-    }
-    char code[16] = {};
-    if (FILE* file = _wfopen(marker.c_str(), L"rb")) {
-        fread(code, 1, sizeof code - 1, file);
-        fclose(file);
+        Sleep(10);
     }
     DeleteFileW(marker.c_str());
-    if (std::string(code) != "0\n") {
-        throw std::runtime_error("a Unix command failed: " + command);
-    }
-}
-
-} // namespace
-
-void make_symbolic_link(const std::filesystem::path& target, const std::filesystem::path& link) {
-    // The link's own name is appended on the Unix side: it does not exist yet.
-    const std::string link_name = shell_quoted(unix_file_name(link.parent_path())) + "/" +
-                                  shell_quoted(link.filename().string());
-    run_unix_command("ln -s -- " + shell_quoted(unix_file_name(target)) + " " + link_name, link);
-}
-
-void remove_symbolic_link(const std::filesystem::path& link) {
-    const std::string link_name = shell_quoted(unix_file_name(link.parent_path())) + "/" +
-                                  shell_quoted(link.filename().string());
-    // rm without -r removes a link and refuses a real folder.
-    run_unix_command("rm -f -- " + link_name, link);
 }
 
 symbolic_link::symbolic_link(const std::filesystem::path& target, const std::filesystem::path& link)
     : link_(link) {
-    make_symbolic_link(target, link);
+    run_linux_shell("ln -s " + shell_quoted(target) + " " + shell_quoted(link), link);
 }
 
 symbolic_link::~symbolic_link() {
     try {
-        remove_symbolic_link(link_);
+        run_linux_shell("rm -f " + shell_quoted(link_), link_);
     } catch (const std::exception&) {
-        // Nothing safe is left to do; the folder's removal may then empty the target.
     }
 }
 

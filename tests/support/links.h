@@ -1,32 +1,29 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
-// Symbolic links for tests, made from the Linux side: Wine's CreateSymbolicLinkW reports
-// success and makes nothing. Wine shows a Unix link to a folder as a reparse point
-// (attributes 0x410); a link to a file looks like a plain file.
-//
-// Beware: under Wine, Windows deletions follow a link to a folder. RemoveDirectoryW on the
-// link removes the target, and std::filesystem::remove_all empties the target first. So a
-// link must be removed (remove_symbolic_link, or the holder below) before anything deletes
-// the folder that holds it.
 namespace zaro::test {
 
-// Makes link a symbolic link to target (which need not exist; the parents of both must).
-// Returns once the link exists.
-void make_symbolic_link(const std::filesystem::path& target, const std::filesystem::path& link);
+// A path as a quoted word for the Linux shell.
+std::string shell_quoted(const std::filesystem::path& path);
 
-// Removes the link itself, never its target.
-void remove_symbolic_link(const std::filesystem::path& link);
+// Runs a script with the Linux shell and returns when it has finished; scratch names a
+// file that may be made and removed to tell the end. For what Windows calls cannot set up.
+void run_linux_shell(const std::string& script, const std::filesystem::path& scratch);
 
-// A link that removes itself; declare it after the temporary_folder that holds it.
+// A Unix symbolic link made for one test from the Linux side, because Wine's
+// CreateSymbolicLinkW reports success without making anything. Wine shows a link to a
+// folder as a reparse point (attributes 0x410); a link to a file looks like a plain file.
+// The destructor removes the link alone. Declare it after the temporary_folder that holds
+// it: removing a folder with a link inside follows the link under Wine, and can delete the
+// target's files or never end.
 class symbolic_link {
 public:
     symbolic_link(const std::filesystem::path& target, const std::filesystem::path& link);
     symbolic_link(const symbolic_link&) = delete;
     symbolic_link& operator=(const symbolic_link&) = delete;
     ~symbolic_link();
-    const std::filesystem::path& path() const { return link_; }
 
 private:
     std::filesystem::path link_;

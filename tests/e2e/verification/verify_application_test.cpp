@@ -120,15 +120,16 @@ TEST(installed_files_check, refuses_an_installation_reached_through_a_link) {
     temporary_folder folder(L"linked");
     const fs::path installation = folder.path() / L"installation";
     copy_installation(small_edition, installation, folder.path() / L"player-data");
-    const symbolic_link linked(installation, folder.path() / L"linked-installation");
+    const fs::path linked_installation = folder.path() / L"linked-installation";
+    const symbolic_link linked(installation, linked_installation);
 
     SCOPED_TRACE("started from the linked folder");
     EXPECT_TRUE(
-        refused_with(verify_application(small_edition, linked.path()), linked_folder_error));
+        refused_with(verify_application(small_edition, linked_installation), linked_folder_error));
     SCOPED_TRACE("named by --directory");
-    EXPECT_TRUE(refused_with(
-        verify_application(small_edition, installation, {L"--directory", linked.path().native()}),
-        linked_folder_error));
+    EXPECT_TRUE(refused_with(verify_application(small_edition, installation,
+                                                {L"--directory", linked_installation.native()}),
+                             linked_folder_error));
 }
 
 TEST(installed_files_check, refuses_a_linked_folder_inside_the_installation) {

@@ -114,18 +114,19 @@ TEST(rollback_helper_check, applies_the_link_rule_after_the_record_is_found) {
     const fs::path player_data = folder.path() / L"player-data";
     fs::create_directories(player_data);
     write_file(player_data / L"update-history.dat", "");
-    const symbolic_link linked_data(player_data, folder.path() / L"linked-player-data");
+    const fs::path linked_player_data = folder.path() / L"linked-player-data";
+    const symbolic_link linked_data(player_data, linked_player_data);
 
     for (const std::string_view edition : {"remastered-lus", "original-lus"}) {
         SCOPED_TRACE(edition);
         EXPECT_TRUE(refused_with(
-            verify_rollback_helper(edition, sample_installation(edition), linked_data.path()),
+            verify_rollback_helper(edition, sample_installation(edition), linked_player_data),
             linked_folder_error));
     }
     for (const std::string_view edition : {"remastered-native", "original-native"}) {
         SCOPED_TRACE(edition);
         EXPECT_TRUE(refused_with(
-            verify_rollback_helper(edition, sample_installation(edition), linked_data.path()),
+            verify_rollback_helper(edition, sample_installation(edition), linked_player_data),
             no_previous_application_error));
     }
 
