@@ -39,51 +39,25 @@ std::wstring describe(const std::vector<std::wstring>& arguments) {
     return text;
 }
 
-TEST(launch_options, are_whole_exact_elements) {
+// The full table of elements is the unit tests'; these rows show the built launcher
+// reading its own command line, the program element apart, into an unattended run.
+TEST(launch_options, are_read_from_the_command_line_of_the_launcher) {
     const std::wstring sample = sample_installation(edition).native();
     const options_case cases[] = {
         {{L"--verify-application", L"--bogus"}, unknown_launch_option_error},
-        {{L"--verify-application", L"--INSTALL"}, unknown_launch_option_error},
-        {{L"--verify-application", L"-install"}, unknown_launch_option_error},
-        {{L"--verify-application", L"--verify"}, unknown_launch_option_error},
-        {{L"--verify-application", L"--directory=" + sample}, unknown_launch_option_error},
         {{L"--verify-application", L""}, unknown_launch_option_error},
-        {{L"--verify-application", L"install"}, unknown_launch_option_error},
+        {{L"--verify-application", L"--directory=" + sample}, unknown_launch_option_error},
         {{L"--verify-application", L"--edition"}, unknown_launch_option_error},
-        {{L"--verify-application", L"--data-dir"}, unknown_launch_option_error},
-        {{L"--verify-application", L"--directory"}, unknown_launch_option_error},
-        {{L"--verify-application", L"--rom"}, unknown_launch_option_error},
         // A value option takes the next element, whatever it holds.
         {{L"--verify-application", L"--rom", L"--bogus"}, nullptr},
         {{L"--verify-application", L"--rom", L""}, nullptr},
-        {{L"--verify-application", L"--data-dir", L"--directory"}, nullptr},
         {{L"--verify-application", L"--edition", L"--install"}, choose_edition_error},
-        // Reading stops at the first error.
-        {{L"--verify-application", L"--bogus", L"--edition", L"x"}, unknown_launch_option_error},
-        {{L"--verify-application", L"--edition", L"x", L"--bogus"}, choose_edition_error},
-        // Accepted options and repeats.
-        {{L"--verify-application", L"--verify-application", L"--no-shortcut", L"--no-shortcut",
-          L"--install", L"--rom", L"a.z64", L"--rom", L"b.z64"},
-         nullptr},
-        {{L"--verify-application", L"--data-dir", L"first", L"--data-dir", L"second"}, nullptr},
-    };
-    for (const options_case& check : cases) {
-        SCOPED_TRACE(describe(check.arguments));
-        EXPECT_TRUE(ended_with(run_launcher(check.arguments), check.sentence));
-    }
-}
-
-TEST(launch_options, take_only_original_or_remaster_as_edition) {
-    const options_case cases[] = {
-        {{L"--verify-application", L"--edition", L"original"}, nullptr},
-        {{L"--verify-application", L"--edition", L"remaster", L"--edition", L"original"}, nullptr},
-        {{L"--verify-application", L"--edition", L"Original"}, choose_edition_error},
-        {{L"--verify-application", L"--edition", L"remastered"}, choose_edition_error},
-        {{L"--verify-application", L"--edition", L"REMASTER"}, choose_edition_error},
-        {{L"--verify-application", L"--edition", L""}, choose_edition_error},
-        // Each value is tested when it is read.
+        {{L"--verify-application", L"--edition", L"Remaster"}, choose_edition_error},
         {{L"--verify-application", L"--edition", L"bad", L"--edition", L"original"},
          choose_edition_error},
+        {{L"--verify-application", L"--edition", L"remaster", L"--edition", L"original",
+          L"--no-shortcut", L"--install", L"--verify-application"},
+         nullptr},
     };
     for (const options_case& check : cases) {
         SCOPED_TRACE(describe(check.arguments));
