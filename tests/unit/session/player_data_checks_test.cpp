@@ -60,12 +60,10 @@ protected:
     std::filesystem::path pak() const { return folder_.path() / L"controller.mpk"; }
     std::filesystem::path input() const { return folder_.path() / L"input.cfg"; }
 
-    // Runs the three file steps in the session's order; the sentence raised, or none.
+    // Runs the session's player-data steps; the sentence raised, or none.
     static std::optional<std::string> failure() {
         try {
-            check_controller_pak();
-            check_input_config_header();
-            check_player_data_present();
+            check_player_data();
             return std::nullopt;
         } catch (const std::exception& error) {
             return error.what();
@@ -137,12 +135,7 @@ TEST_F(player_data_checks, a_folder_counts_as_present_but_cannot_be_read) {
 
 TEST_F(player_data_checks, folder_rule_runs_first) {
     player_data_folder = L"player-data";
-    try {
-        check_player_data();
-        ADD_FAILURE() << "a relative folder passed";
-    } catch (const std::exception& error) {
-        EXPECT_STREQ(error.what(), absolute_folder_required_error);
-    }
+    EXPECT_EQ(failure(), absolute_folder_required_error);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 namespace zaro::test {
@@ -17,6 +18,11 @@ namespace {
 
 std::string utf8_of(const std::filesystem::path& path) {
     return wide_to_utf8(path.native());
+}
+
+std::string with_slashes(std::string text) {
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
 }
 
 class rom_location : public testing::Test {
@@ -68,7 +74,7 @@ TEST_F(rom_location, saved_location_rules) {
     };
     const row rows[] = {
         {"the sample ROM", rom, nullptr},
-        {"the sample ROM with slashes", "Z:/" + rom.substr(3), nullptr},
+        {"the sample ROM with slashes", with_slashes(rom), nullptr},
         {"empty", "", invalid_rom_location_error},
         {"byte-order mark", "\xEF\xBB\xBF" + rom, invalid_rom_location_error},
         {"relative", "rom\\zaro3150.z64", invalid_rom_location_error},
@@ -110,7 +116,7 @@ TEST_F(rom_location, save_writes_the_normal_absolute_path_alone) {
     EXPECT_EQ(utf8_of(rom_path),
               utf8_of(folder_.path() / L"sub" / L".." / L"Zaro \u00e4 3150.z64"));
 
-    rom_path = utf8_to_wide("Z:/" + utf8_of(sample_rom()).substr(3));
+    rom_path = utf8_to_wide(with_slashes(utf8_of(sample_rom())));
     save_rom_location();
     EXPECT_EQ(read_file(location_file()), utf8_of(sample_rom()));
 }
