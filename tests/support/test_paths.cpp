@@ -72,10 +72,19 @@ temporary_folder::~temporary_folder() {
 
 void copy_installation(std::string_view edition, const std::filesystem::path& folder,
                        const std::filesystem::path& player_data) {
+    // Entry by entry: std::filesystem::copy takes an existing target folder on the same drive
+    // for the source itself (MinGW's file status has no file ids) and refuses to copy.
+    const std::filesystem::path source = sample_installation(edition);
     std::filesystem::create_directories(folder);
-    std::filesystem::copy(sample_installation(edition), folder,
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(source)) {
+        const std::filesystem::path target = folder / entry.path().lexically_relative(source);
+        if (entry.is_directory()) {
+            std::filesystem::create_directories(target);
+        } else {
+            std::filesystem::copy_file(entry.path(), target,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
     const std::wstring location = player_data.native();
     const int bytes =
         WideCharToMultiByte(CP_UTF8, 0, location.data(), static_cast<int>(location.size()), nullptr,
