@@ -197,7 +197,7 @@ TEST_F(launch_options_parsing, program_element_is_never_read) {
 
 // An empty path value names the current directory. Disabled: std::filesystem::absolute
 // refuses an empty path with a file-system error, which launch_options lets through.
-TEST_F(launch_options_parsing, DISABLED_empty_path_value_names_the_current_directory) {
+TEST_F(launch_options_parsing, empty_path_value_names_the_current_directory) {
     const std::filesystem::path here = std::filesystem::current_path();
     for (const wchar_t* option : {L"--data-dir", L"--directory", L"--rom"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(option)));
