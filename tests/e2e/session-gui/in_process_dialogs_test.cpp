@@ -1,0 +1,266 @@
+// The ROM re-selection and the version chooser, shown by this process on its main thread
+// and driven from a second thread as a player would.
+#include "foundation/durable_writing.h"
+#include "foundation/text_conversion.h"
+#include "foundation/user_error.h"
+#include "session/rom_location.h"
+#include "session/version_chooser.h"
+#include "startup/process_state.h"
+#include "support/gui_driver.h"
+#include "support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace zaro::test {
+namespace {
+
+const DWORD this_process = GetCurrentProcessId();
+
+// Runs a script on a second thread while this thread shows a modal window. Once the script
+// has ended, it closes whatever this process still shows, so the modal call always returns,
+// and counts those windows: a correct run leaves none.
+class in_process_driver {
+public:
+    explicit in_process_driver(std::function<void()> script)
+        : thread_([this, script = std::move(script)] {
+              script();
+              while (!done_) {
+                  for (const HWND window : gui::top_level_windows(this_process)) {
+                      ++leftovers_;
+                      gui::close(window);
+                  }
+                  Sleep(100);
+              }
+          }) {}
+    in_process_driver(const in_process_driver&) = delete;
+    in_process_driver& operator=(const in_process_driver&) = delete;
+    ~in_process_driver() { finish(); }
+
+    // Call when the modal call has returned; then the script's observations may be read.
+    int finish() {
+        done_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return leftovers_;
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::atomic<int> leftovers_{0};
+    std::thread thread_;
+};
+
+// The dialog's control of that class and id: in the ROM dialog the file list shares the id
+// of the Open button, and the file name box is an Edit inside a combo box of the same id.
+HWND control(HWND dialog, std::wstring_view class_name, int id) {
+    for (const HWND child : gui::descendants(dialog)) {
+        if (gui::control_id(child) == id && gui::window_class(child) == class_name) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+// What a script saw of the ROM-required box and the ROM dialog.
+struct rom_dialogs_seen {
+    gui::message_box box;
+    bool dialog_shown = false;
+    std::wstring file_type;
+};
+
+// Confirms the box, then cancels the ROM dialog (an empty choice) or types the choice.
+std::function<void()> answer_rom_dialogs(rom_dialogs_seen& seen, std::wstring choice) {
+    return [&seen, choice = std::move(choice)] {
+        seen.box = gui::wait_for_message_box(this_process, rom_required_caption);
+        if (seen.box.window == nullptr) {
+            return;
+        }
+        gui::press_child(seen.box.window, IDOK);
+        const HWND dialog = gui::wait_for_window(this_process, gui::dialog_class, rom_dialog_title);
+        seen.dialog_shown = dialog != nullptr;
+        if (dialog == nullptr) {
+            return;
+        }
+        seen.file_type = gui::window_text(control(dialog, L"ComboBox", 1136));
+        if (choice.empty()) {
+            gui::press(control(dialog, L"Button", IDCANCEL));
+        } else {
+            gui::set_text(control(dialog, L"Edit", 1148), choice);
+            gui::press(control(dialog, L"Button", IDOK));
+        }
+        gui::wait_until_gone(dialog);
+    };
+}
+
+class rom_reselection : public testing::Test {
+protected:
+    void SetUp() override {
+        saved_folder_ = player_data_folder;
+        saved_rom_ = rom_path;
+        player_data_folder = folder_.path();
+        unattended = false;
+        write_file(location_file(), "saved before");
+    }
+    void TearDown() override {
+        player_data_folder = saved_folder_;
+        rom_path = saved_rom_;
+    }
+
+    std::filesystem::path location_file() const { return folder_.path() / L"rom-location.txt"; }
+
+    temporary_folder folder_{L"rom-reselection"};
+    std::filesystem::path saved_folder_;
+    std::filesystem::path saved_rom_;
+    std::unique_ptr<rom_image> rom_;
+};
+
+TEST_F(rom_reselection, box_then_dialog_cancelled) {
+    rom_dialogs_seen seen;
+    in_process_driver driver(answer_rom_dialogs(seen, L""));
+    const bool chosen = reselect_rom(user_error(rom_missing_error), false, rom_);
+    EXPECT_EQ(driver.finish(), 0);
+
+    EXPECT_EQ(seen.box.text, utf8_to_wide(rom_missing_error) +
+                                 L"\n\nSelect your ROM at its current location to continue.");
+    EXPECT_EQ(seen.box.icon, gui::box_icon::information);
+    EXPECT_TRUE(seen.dialog_shown);
+    EXPECT_EQ(seen.file_type, L"Nintendo 64 ROM (*.z64;*.v64;*.n64)");
+    EXPECT_FALSE(chosen);
+    EXPECT_FALSE(rom_);
+    EXPECT_TRUE(rom_path.empty());
+    EXPECT_EQ(read_file(location_file()), "saved before");
+}
+
+TEST_F(rom_reselection, a_typed_choice_is_proven_and_saved) {
+    const std::filesystem::path choice = sample_rom(L".v64");
+    rom_dialogs_seen seen;
+    in_process_driver driver(answer_rom_dialogs(seen, choice.native()));
+    const bool chosen = reselect_rom(user_error(invalid_rom_location_error), false, rom_);
+    EXPECT_EQ(driver.finish(), 0);
+
+    EXPECT_EQ(seen.box.text, utf8_to_wide(invalid_rom_location_error) +
+                                 L"\n\nSelect your ROM at its current location to continue.");
+    EXPECT_TRUE(chosen);
+    ASSERT_TRUE(rom_);
+    EXPECT_EQ(rom_path, choice);
+    EXPECT_EQ(read_file(location_file()), wide_to_utf8(choice.native()));
+}
+
+TEST_F(rom_reselection, a_failing_choice_raises_without_asking_again) {
+    const std::filesystem::path choice = folder_.path() / L"short.z64";
+    write_file(choice, std::string(rom_image_size - 1, '\0'));
+    rom_dialogs_seen seen;
+    in_process_driver driver(answer_rom_dialogs(seen, choice.native()));
+    try {
+        reselect_rom(user_error(rom_unsupported_error), false, rom_);
+        ADD_FAILURE() << "the failing choice was accepted";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), rom_wrong_kind_error);
+    }
+    EXPECT_EQ(driver.finish(), 0);
+    EXPECT_TRUE(seen.dialog_shown);
+    EXPECT_FALSE(rom_);
+    EXPECT_EQ(read_file(location_file()), "saved before");
+}
+
+TEST_F(rom_reselection, a_proven_choice_that_cannot_be_saved_raises) {
+    const std::filesystem::path leftover =
+        folder_.path() / (L"rom-location-" + std::to_wstring(this_process) + L".tmp");
+    write_file(leftover, "");
+    rom_dialogs_seen seen;
+    in_process_driver driver(answer_rom_dialogs(seen, sample_rom().native()));
+    try {
+        reselect_rom(user_error(rom_missing_error), false, rom_);
+        ADD_FAILURE() << "the save went through";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), cannot_create_new_file_error);
+    }
+    EXPECT_EQ(driver.finish(), 0);
+    EXPECT_EQ(read_file(location_file()), "saved before");
+}
+
+// What a script saw of the version chooser.
+struct chooser_seen {
+    HWND dialog = nullptr;
+    std::wstring caption;
+    std::vector<std::wstring> static_texts;
+    std::wstring original_link;
+    std::wstring remaster_link;
+    LRESULT default_id = 0;
+};
+
+std::function<void()> answer_chooser(chooser_seen& seen, std::function<void(HWND)> answer) {
+    return [&seen, answer = std::move(answer)] {
+        seen.dialog = gui::wait_for_window(this_process, gui::dialog_class, version_chooser_title);
+        if (seen.dialog == nullptr) {
+            return;
+        }
+        seen.caption = gui::window_text(seen.dialog);
+        for (const HWND child : gui::descendants(seen.dialog)) {
+            if (gui::window_class(child) == L"Static" && IsWindowVisible(child)) {
+                seen.static_texts.push_back(gui::window_text(child));
+            }
+        }
+        seen.original_link = gui::window_text(gui::child_with_id(seen.dialog, 100));
+        seen.remaster_link = gui::window_text(gui::child_with_id(seen.dialog, 101));
+        seen.default_id = SendMessageW(seen.dialog, DM_GETDEFID, 0, 0);
+        answer(seen.dialog);
+        gui::wait_until_gone(seen.dialog);
+    };
+}
+
+TEST(version_chooser, texts_buttons_and_default) {
+    app_instance = GetModuleHandleW(nullptr);
+    chooser_seen seen;
+    in_process_driver driver(
+        answer_chooser(seen, [](HWND dialog) { gui::press_child(dialog, 101); }));
+    const std::optional<std::int32_t> chosen = choose_version();
+    EXPECT_EQ(driver.finish(), 0);
+
+    ASSERT_NE(seen.dialog, nullptr);
+    EXPECT_EQ(seen.caption, L"Zaro 3150");
+    EXPECT_EQ(seen.static_texts,
+              (std::vector<std::wstring>{L"Choose your version",
+                                         L"Both versions require your own supported N64 ROM and "
+                                         L"retain your saves and controller settings."}));
+    EXPECT_EQ(seen.original_link, L"Original\nOriginal game textures");
+    EXPECT_EQ(seen.remaster_link, L"Remaster\nRemastered textures and menu lighting");
+    EXPECT_EQ(LOWORD(seen.default_id), 101);
+    EXPECT_EQ(HIWORD(seen.default_id), DC_HASDEFID);
+    EXPECT_EQ(chosen, std::optional<std::int32_t>(1));
+}
+
+// Escape is not among them: Wine's task dialog ignores it when the dialog has no Cancel
+// button, whatever its cancellation flag says.
+TEST(version_chooser, each_way_to_answer) {
+    struct row {
+        const char* label;
+        std::function<void(HWND)> answer;
+        std::optional<std::int32_t> expected;
+    };
+    const row rows[] = {
+        {"Original", [](HWND dialog) { gui::press_child(dialog, 100); }, 0},
+        {"Remaster", [](HWND dialog) { gui::press_child(dialog, 101); }, 1},
+        {"close box", [](HWND dialog) { gui::close(dialog); }, std::nullopt},
+        {"Alt+F4", [](HWND dialog) { gui::system_key(dialog, VK_F4); }, std::nullopt},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.label);
+        chooser_seen seen;
+        in_process_driver driver(answer_chooser(seen, r.answer));
+        const std::optional<std::int32_t> chosen = choose_version();
+        EXPECT_EQ(driver.finish(), 0);
+        EXPECT_NE(seen.dialog, nullptr);
+        EXPECT_EQ(chosen, r.expected);
+    }
+}
+
+} // namespace
+} // namespace zaro::test

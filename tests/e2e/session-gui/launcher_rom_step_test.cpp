@@ -1,0 +1,153 @@
+// The ROM step and the version chooser of a real launcher run by a player: the boxes and
+// dialogs it shows, what it saves and how it ends.
+#include "foundation/bounded_file_reading.h"
+#include "foundation/text_conversion.h"
+#include "session/rom_image.h"
+#include "session/rom_location.h"
+#include "session/version_chooser.h"
+#include "startup/fatal_error_report.h"
+#include "support/gui_driver.h"
+#include "support/process_runner.h"
+#include "support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zaro::test {
+namespace {
+
+inline constexpr wchar_t play_mods_window_class[] = L"Zaro3150PlayModsLauncher";
+
+// The dialog's control of that class and id (the ROM dialog's file list shares the Open
+// button's id; its file name box is an Edit inside a combo box of the same id).
+HWND control(HWND dialog, std::wstring_view class_name, int id) {
+    for (const HWND child : gui::descendants(dialog)) {
+        if (gui::control_id(child) == id && gui::window_class(child) == class_name) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+std::wstring reselect_text(const char* error) {
+    return utf8_to_wide(error) + L"\n\n" + rom_reselect_request;
+}
+
+// A player's launcher of a sample installation (which these runs never write to) on a
+// player-data folder of its own, copied from the sample and naming the sample ROM.
+class player_session : public testing::Test {
+protected:
+    player_session() { copy_player_data(data_.path()); }
+
+    running_process start(std::string_view edition, std::vector<std::wstring> arguments = {}) {
+        arguments.push_back(L"--data-dir");
+        arguments.push_back(data_.path().native());
+        return running_process(sample_installation(edition) / launcher_name(edition),
+                               {.arguments = arguments});
+    }
+
+    // Confirms the ROM-required box (checking its text and icon) and returns the ROM dialog.
+    static HWND confirm_rom_required(running_process& launcher, const char* error) {
+        const gui::message_box box = gui::wait_for_message_box(launcher.id(), rom_required_caption);
+        EXPECT_NE(box.window, nullptr);
+        if (box.window == nullptr) {
+            return nullptr;
+        }
+        EXPECT_EQ(box.text, reselect_text(error));
+        EXPECT_EQ(box.icon, gui::box_icon::information);
+        gui::press_child(box.window, IDOK);
+        const HWND dialog =
+            gui::wait_for_window(launcher.id(), gui::dialog_class, rom_dialog_title);
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    }
+
+    static void choose(HWND dialog, const std::filesystem::path& file) {
+        gui::set_text(control(dialog, L"Edit", 1148), file.native());
+        gui::press(control(dialog, L"Button", IDOK));
+    }
+
+    // The session went on to the Play / Mods window without any dialog before it; closing
+    // the window ends the session with 0.
+    static void close_play_mods_window(running_process& launcher) {
+        HWND window = nullptr;
+        gui::eventually([&] {
+            window = gui::find_window(launcher.id(), play_mods_window_class);
+            return window != nullptr || launcher.has_exited();
+        });
+        ASSERT_NE(window, nullptr) << "no Play / Mods window";
+        EXPECT_EQ(gui::find_window(launcher.id(), gui::dialog_class), nullptr);
+        gui::close(window);
+        EXPECT_EQ(launcher.wait().exit_code, 0u);
+    }
+
+    std::filesystem::path location_file() const { return data_.path() / L"rom-location.txt"; }
+
+    temporary_folder data_{L"player-session"};
+};
+
+TEST_F(player_session, cancelled_rom_dialog_ends_with_0_and_keeps_the_location) {
+    const std::string missing = wide_to_utf8((data_.path() / L"moved.z64").native());
+    write_file(location_file(), missing);
+    running_process launcher = start("original-native");
+    const HWND dialog = confirm_rom_required(launcher, rom_missing_error);
+    ASSERT_NE(dialog, nullptr);
+    gui::press(control(dialog, L"Button", IDCANCEL));
+    const process_result result = launcher.wait();
+    EXPECT_EQ(result.exit_code, 0u);
+    EXPECT_EQ(read_file(location_file()), missing);
+}
+
+TEST_F(player_session, a_proven_choice_is_saved_and_the_session_goes_on) {
+    std::filesystem::remove(location_file());
+    running_process launcher = start("original-native");
+    const HWND dialog = confirm_rom_required(launcher, required_file_unreadable_error);
+    ASSERT_NE(dialog, nullptr);
+    choose(dialog, sample_rom(L".n64"));
+    close_play_mods_window(launcher);
+    EXPECT_EQ(read_file(location_file()), wide_to_utf8(sample_rom(L".n64").native()));
+}
+
+TEST_F(player_session, a_failing_choice_ends_in_the_action_required_box) {
+    write_file(location_file(), "zaro3150.z64");
+    const std::filesystem::path wrong = data_.path() / L"wrong.z64";
+    write_file(wrong, std::string(rom_image_size + 1, '\0'));
+    running_process launcher = start("original-native");
+    const HWND dialog = confirm_rom_required(launcher, invalid_rom_location_error);
+    ASSERT_NE(dialog, nullptr);
+    choose(dialog, wrong);
+
+    const gui::message_box box = gui::wait_for_message_box(launcher.id(), action_required_caption);
+    ASSERT_NE(box.window, nullptr);
+    EXPECT_EQ(box.text, utf8_to_wide(rom_wrong_kind_error));
+    EXPECT_EQ(box.icon, gui::box_icon::error);
+    EXPECT_EQ(gui::find_window(launcher.id(), gui::dialog_class, rom_dialog_title), nullptr);
+    gui::press_child(box.window, IDOK);
+    EXPECT_EQ(launcher.wait().exit_code, 65u);
+    EXPECT_EQ(read_file(location_file()), "zaro3150.z64");
+}
+
+// The chooser's texts and answers are tested in process; Escape is left out, since Wine's
+// task dialog ignores it when there is no Cancel button.
+TEST_F(player_session, version_chooser_closed_ends_with_0) {
+    running_process launcher = start("remastered-native");
+    const HWND chooser =
+        gui::wait_for_window(launcher.id(), gui::dialog_class, version_chooser_title);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_NE(gui::child_with_id(chooser, version_button_remaster), nullptr);
+    gui::close(chooser);
+    EXPECT_EQ(launcher.wait().exit_code, 0u);
+    EXPECT_EQ(gui::find_window(launcher.id(), play_mods_window_class), nullptr);
+}
+
+TEST_F(player_session, no_version_chooser_with_an_edition) {
+    for (const wchar_t* edition : {L"original", L"remaster"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(edition)));
+        running_process launcher = start("remastered-native", {L"--edition", edition});
+        close_play_mods_window(launcher);
+    }
+}
+
+} // namespace
+} // namespace zaro::test

@@ -1,0 +1,117 @@
+// The checks before the window, run by the real launchers in their unattended modes: they
+// answer with an exit code and standard error and never show a window.
+#include "foundation/bounded_file_reading.h"
+#include "foundation/text_conversion.h"
+#include "session/edition_rule.h"
+#include "session/rom_image.h"
+#include "session/rom_location.h"
+#include "support/process_runner.h"
+#include "support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zaro::test {
+namespace {
+
+// A shown window would wait for a player; a launcher that takes this long failed.
+constexpr DWORD no_window_timeout_ms = 60000;
+
+// A player-data folder of its own (copied from the sample, naming the sample ROM), and runs
+// of a sample launcher on it. These runs write nothing into the installation, so they use
+// the sample installations in place (a copy of a remastered one costs far more than its run).
+class launcher_run : public testing::Test {
+protected:
+    launcher_run() { copy_player_data(data_.path()); }
+
+    process_result run(std::string_view edition, std::vector<std::wstring> arguments) {
+        arguments.push_back(L"--data-dir");
+        arguments.push_back(data_.path().native());
+        return run_process(sample_installation(edition) / launcher_name(edition),
+                           {.arguments = arguments}, no_window_timeout_ms);
+    }
+
+    std::filesystem::path location_file() const { return data_.path() / L"rom-location.txt"; }
+
+    temporary_folder data_{L"preflight-data"};
+};
+
+class preflight_in_every_edition : public launcher_run,
+                                   public testing::WithParamInterface<std::string_view> {};
+
+TEST_P(preflight_in_every_edition, passes_and_leaves_the_player_data_alone) {
+    const std::string location = read_file(location_file());
+    const process_result result = run(GetParam(), {L"--preflight"});
+    EXPECT_EQ(result.exit_code, 0u);
+    EXPECT_EQ(result.standard_error, "");
+    EXPECT_EQ(read_file(location_file()), location);
+    EXPECT_FALSE(std::filesystem::exists(data_.path() / L"session.lock"));
+}
+
+INSTANTIATE_TEST_SUITE_P(editions, preflight_in_every_edition, testing::ValuesIn(all_editions));
+
+TEST_F(launcher_run, preflight_with_an_edition_the_build_lacks) {
+    struct row {
+        std::string_view edition;
+        const wchar_t* value;
+        const char* refusal; // nullptr: the preflight passes
+    };
+    const row rows[] = {
+        {"original-native", L"remaster", remaster_not_included_error},
+        {"original-lus", L"remaster", remaster_not_included_error},
+        {"remastered-lus", L"original", remaster_only_error},
+        {"original-native", L"original", nullptr},
+        {"remastered-lus", L"remaster", nullptr},
+        {"remastered-native", L"original", nullptr},
+        {"remastered-native", L"remaster", nullptr},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.edition << " --edition " << r.value);
+        const process_result result = run(r.edition, {L"--preflight", L"--edition", r.value});
+        EXPECT_EQ(result.exit_code, r.refusal ? 65u : 0u);
+        EXPECT_EQ(result.standard_error, r.refusal ? r.refusal : "");
+    }
+}
+
+TEST_F(launcher_run, unattended_rom_failures_go_to_standard_error) {
+    temporary_folder roms(L"preflight-roms");
+    std::string changed = read_file(sample_rom(L".v64"));
+    changed[0x2000] ^= 0x10;
+    write_file(roms.path() / L"changed.v64", changed);
+    const std::string changed_location = wide_to_utf8((roms.path() / L"changed.v64").native());
+    const std::string missing_location = wide_to_utf8((roms.path() / L"missing.z64").native());
+
+    struct row {
+        const char* label;
+        std::optional<std::string> location; // none: no rom-location.txt
+        const wchar_t* mode;
+        const char* error;
+    };
+    const row rows[] = {
+        {"no saved location", std::nullopt, L"--preflight", required_file_unreadable_error},
+        {"relative location", "zaro3150.z64", L"--preflight", invalid_rom_location_error},
+        {"missing ROM", missing_location, L"--preflight", rom_missing_error},
+        {"changed ROM", changed_location, L"--preflight", rom_unsupported_error},
+        {"missing ROM, installer run", missing_location, L"--install", rom_missing_error},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.label);
+        std::filesystem::remove(location_file());
+        if (r.location) {
+            write_file(location_file(), *r.location);
+        }
+        const process_result result = run("original-native", {r.mode});
+        EXPECT_EQ(result.exit_code, 65u);
+        EXPECT_EQ(result.standard_error, r.error);
+        EXPECT_EQ(std::filesystem::exists(location_file()), r.location.has_value());
+        if (r.location) {
+            EXPECT_EQ(read_file(location_file()), *r.location);
+        }
+    }
+}
+
+} // namespace
+} // namespace zaro::test

@@ -1,0 +1,176 @@
+#include "session/rom_location.h"
+
+#include "foundation/bounded_file_reading.h"
+#include "foundation/durable_writing.h"
+#include "foundation/text_conversion.h"
+#include "startup/process_state.h"
+#include "support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+namespace zaro::test {
+namespace {
+
+std::string utf8_of(const std::filesystem::path& path) {
+    return wide_to_utf8(path.native());
+}
+
+std::string with_slashes(std::string text) {
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
+class rom_location : public testing::Test {
+protected:
+    void SetUp() override {
+        saved_folder_ = player_data_folder;
+        saved_rom_ = rom_path;
+        saved_unattended_ = unattended;
+        player_data_folder = folder_.path();
+        rom_path.clear();
+        unattended = false;
+    }
+    void TearDown() override {
+        player_data_folder = saved_folder_;
+        rom_path = saved_rom_;
+        unattended = saved_unattended_;
+    }
+
+    std::filesystem::path location_file() const { return folder_.path() / L"rom-location.txt"; }
+    std::filesystem::path temporary_file() const {
+        return folder_.path() /
+               (L"rom-location-" + std::to_wstring(GetCurrentProcessId()) + L".tmp");
+    }
+
+    // The sentence load_rom_location raises for a location file, or "" when it loads.
+    std::string load_failure(std::unique_ptr<rom_image>& rom) {
+        try {
+            load_rom_location(rom);
+            return "";
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+    }
+
+    temporary_folder folder_{L"rom-location"};
+    std::filesystem::path saved_folder_;
+    std::filesystem::path saved_rom_;
+    bool saved_unattended_ = false;
+};
+
+TEST_F(rom_location, saved_location_rules) {
+    const std::string rom = utf8_of(sample_rom());
+    std::string longest = utf8_of(folder_.path()) + "\\";
+    longest.resize(rom_location_max_bytes, 'a');
+    struct row {
+        const char* label;
+        std::string content;
+        const char* error; // nullptr: the ROM loads
+    };
+    const row rows[] = {
+        {"the sample ROM", rom, nullptr},
+        {"the sample ROM with slashes", with_slashes(rom), nullptr},
+        {"empty", "", invalid_rom_location_error},
+        {"byte-order mark", "\xEF\xBB\xBF" + rom, invalid_rom_location_error},
+        {"relative", "rom\\zaro3150.z64", invalid_rom_location_error},
+        {"drive-relative", "Z:zaro3150.z64", invalid_rom_location_error},
+        {"single separator", rom.substr(2), invalid_rom_location_error},
+        {"three separators", "\\\\\\server\\zaro3150.z64", invalid_rom_location_error},
+        {"UNC passes the location test", "\\\\zaro-server\\roms\\zaro3150.z64", rom_missing_error},
+        {"line feed", rom + "\n", rom_missing_error},
+        {"carriage return and line feed", rom + "\r\n", rom_missing_error},
+        {"quoted", "\"" + rom + "\"", invalid_rom_location_error},
+        {"not UTF-8", rom + "\xC0\xAF", invalid_saved_file_path_error},
+        {"the longest readable", longest, rom_missing_error},
+        {"one byte too long", longest + "a", invalid_file_size_error},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.label);
+        write_file(location_file(), r.content);
+        rom_path.clear();
+        std::unique_ptr<rom_image> rom_held;
+        EXPECT_EQ(load_failure(rom_held), r.error ? r.error : "");
+        EXPECT_EQ(rom_held != nullptr, r.error == nullptr);
+        if (r.error == nullptr || r.error == rom_missing_error) {
+            EXPECT_EQ(utf8_of(rom_path), r.content);
+        }
+    }
+}
+
+TEST_F(rom_location, missing_location_file) {
+    std::unique_ptr<rom_image> rom;
+    EXPECT_EQ(load_failure(rom), required_file_unreadable_error);
+}
+
+TEST_F(rom_location, save_writes_the_normal_absolute_path_alone) {
+    write_file(location_file(), "old");
+    rom_path = folder_.path() / L"sub" / L".." / L"Zaro \u00e4 3150.z64";
+    save_rom_location();
+    EXPECT_EQ(read_file(location_file()), utf8_of(folder_.path()) + "\\Zaro \xC3\xA4 3150.z64");
+    EXPECT_FALSE(std::filesystem::exists(temporary_file()));
+    EXPECT_EQ(utf8_of(rom_path),
+              utf8_of(folder_.path() / L"sub" / L".." / L"Zaro \u00e4 3150.z64"));
+
+    rom_path = utf8_to_wide(with_slashes(utf8_of(sample_rom())));
+    save_rom_location();
+    EXPECT_EQ(read_file(location_file()), utf8_of(sample_rom()));
+}
+
+TEST_F(rom_location, leftover_temporary_file_keeps_the_saved_location) {
+    write_file(location_file(), "old");
+    write_file(temporary_file(), "leftover");
+    rom_path = sample_rom();
+    try {
+        save_rom_location();
+        ADD_FAILURE() << "the save went through";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), cannot_create_new_file_error);
+    }
+    EXPECT_EQ(read_file(location_file()), "old");
+    EXPECT_EQ(read_file(temporary_file()), "leftover");
+}
+
+TEST_F(rom_location, failed_move_removes_the_temporary_file) {
+    std::filesystem::create_directory(location_file());
+    rom_path = sample_rom();
+    try {
+        save_rom_location();
+        ADD_FAILURE() << "the save went through";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), rom_location_save_error);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(location_file()));
+    EXPECT_FALSE(std::filesystem::exists(temporary_file()));
+}
+
+TEST_F(rom_location, rom_step_without_asking) {
+    write_file(location_file(), utf8_of(sample_rom(L".n64")));
+    std::unique_ptr<rom_image> rom;
+    EXPECT_TRUE(run_rom_step(false, rom));
+    ASSERT_TRUE(rom);
+    EXPECT_EQ(rom_path, sample_rom(L".n64"));
+
+    // A preflight or an unattended run passes the step's error on unchanged.
+    write_file(location_file(), "relative.z64");
+    for (const bool preflight : {true, false}) {
+        SCOPED_TRACE(preflight);
+        unattended = !preflight;
+        rom.reset();
+        try {
+            run_rom_step(preflight, rom);
+            ADD_FAILURE() << "the step went on";
+        } catch (const user_error& error) {
+            EXPECT_STREQ(error.what(), invalid_rom_location_error);
+        }
+        EXPECT_FALSE(rom);
+        EXPECT_EQ(read_file(location_file()), "relative.z64");
+    }
+}
+
+} // namespace
+} // namespace zaro::test
