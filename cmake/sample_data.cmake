@@ -1,10 +1,12 @@
 # Per edition: the installation folder (made here from sample data unless a real one
 # was given) and the installed-files manifest generated from it.
 
-# Unix path to the Windows form Wine shows for it (drive Z: is the Unix root).
+# A path below the build folder as the test session's Wine sees it: the build folder is
+# drive T: there (tests/harness/wine-session maps it).
 function(zaro_wine_path out path)
-    string(REPLACE "/" "\\" windows_path "${path}")
-    set(${out} "Z:${windows_path}" PARENT_SCOPE)
+    file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR} ${path})
+    string(REPLACE "/" "\\" windows_path "${relative}")
+    set(${out} "T:\\${windows_path}" PARENT_SCOPE)
 endfunction()
 
 set(ZARO_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)

@@ -1,0 +1,221 @@
+#include "support/gui_driver.h"
+
+namespace zaro::test::gui {
+namespace {
+
+struct search {
+    DWORD process_id;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collect_top_level(HWND window, LPARAM context) {
+    auto* state = reinterpret_cast<search*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == state->process_id && IsWindowVisible(window)) {
+        state->found.push_back(window);
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK collect_child(HWND window, LPARAM context) {
+    reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
+    return TRUE;
+}
+
+// The 32-bit pixels of a bitmap selected in a DC, row by row.
+std::vector<COLORREF> dc_pixels(HDC dc, int width, int height) {
+    std::vector<COLORREF> pixels;
+    pixels.reserve(static_cast<std::size_t>(width * height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            pixels.push_back(GetPixel(dc, x, y));
+        }
+    }
+    return pixels;
+}
+
+// Icons are objects of the process that loaded them, so another process's icon is
+// recognised by its pixels on the screen, against the system icons drawn here.
+box_icon icon_kind(HWND box) {
+    const HWND icon_control = GetDlgItem(box, 1088);
+    if (icon_control == nullptr || !IsWindowVisible(icon_control)) {
+        return box_icon::none;
+    }
+    RECT area{};
+    GetClientRect(icon_control, &area);
+    const int width = area.right;
+    const int height = area.bottom;
+    if (width <= 0 || height <= 0) {
+        return box_icon::none;
+    }
+    POINT origin{0, 0};
+    ClientToScreen(icon_control, &origin);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+    const std::vector<COLORREF> shown = dc_pixels(memory, width, height);
+    const COLORREF background = shown.front();
+
+    const struct {
+        LPCWSTR id;
+        box_icon kind;
+    } known[] = {{IDI_ERROR, box_icon::error},
+                 {IDI_WARNING, box_icon::warning},
+                 {IDI_INFORMATION, box_icon::information},
+                 {IDI_QUESTION, box_icon::question}};
+    box_icon best = box_icon::unknown;
+    std::size_t best_mismatches = shown.size() / 4; // a match differs in few pixels
+    for (const auto& entry : known) {
+        HBRUSH brush = CreateSolidBrush(background);
+        FillRect(memory, &area, brush);
+        DeleteObject(brush);
+        DrawIconEx(memory, 0, 0, LoadIconW(nullptr, entry.id), 0, 0, 0, nullptr, DI_NORMAL);
+        const std::vector<COLORREF> drawn = dc_pixels(memory, width, height);
+        std::size_t mismatches = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            mismatches += shown[i] != drawn[i] ? 1 : 0;
+        }
+        if (mismatches < best_mismatches) {
+            best_mismatches = mismatches;
+            best = entry.kind;
+        }
+    }
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    bool blank = true;
+    for (const COLORREF pixel : shown) {
+        blank = blank && pixel == background;
+    }
+    return blank ? box_icon::none : best;
+}
+
+} // namespace
+
+std::vector<HWND> top_level_windows(DWORD process_id) {
+    search state{process_id, {}};
+    EnumWindows(collect_top_level, reinterpret_cast<LPARAM>(&state));
+    return state.found;
+}
+
+HWND find_window(DWORD process_id, std::wstring_view class_name, std::wstring_view caption) {
+    for (const HWND window : top_level_windows(process_id)) {
+        if ((class_name.empty() || window_class(window) == class_name) &&
+            (caption.empty() || window_text(window) == caption)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+HWND wait_for_window(DWORD process_id, std::wstring_view class_name, std::wstring_view caption,
+                     DWORD timeout_ms) {
+    HWND window = nullptr;
+    eventually([&] { return (window = find_window(process_id, class_name, caption)) != nullptr; },
+               timeout_ms);
+    return window;
+}
+
+bool wait_until_gone(HWND window, DWORD timeout_ms) {
+    return eventually([&] { return !IsWindow(window); }, timeout_ms);
+}
+
+std::wstring window_text(HWND window) {
+    // WM_GETTEXT is marshalled across processes, unlike GetWindowTextW for other
+    // processes' controls.
+    const auto length = static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(length + 1, L'\0');
+    const auto copied =
+        static_cast<std::size_t>(SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+                                              reinterpret_cast<LPARAM>(text.data())));
+    text.resize(copied);
+    return text;
+}
+
+std::wstring window_class(HWND window) {
+    wchar_t name[256] = {};
+    const int length = GetClassNameW(window, name, 256);
+    return std::wstring(name, length > 0 ? static_cast<std::size_t>(length) : 0);
+}
+
+int control_id(HWND window) {
+    return GetDlgCtrlID(window);
+}
+
+std::vector<HWND> descendants(HWND window) {
+    std::vector<HWND> found;
+    EnumChildWindows(window, collect_child, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND child_with_id(HWND window, int id) {
+    for (const HWND child : descendants(window)) {
+        if (GetDlgCtrlID(child) == id) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+message_box read_message_box(HWND box) {
+    message_box contents;
+    contents.window = box;
+    contents.caption = window_text(box);
+    if (const HWND text = GetDlgItem(box, 0xFFFF)) {
+        contents.text = window_text(text);
+    }
+    // The icon is read from the screen, so give the box time to paint itself.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+    eventually([&] { return (contents.icon = icon_kind(box)) != box_icon::none; }, 2000);
+    return contents;
+}
+
+message_box wait_for_message_box(DWORD process_id, std::wstring_view caption, DWORD timeout_ms) {
+    const HWND box = wait_for_window(process_id, dialog_class, caption, timeout_ms);
+    if (box == nullptr) {
+        return {};
+    }
+    return read_message_box(box);
+}
+
+void press(HWND button) {
+    PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+void press_child(HWND window, int id) {
+    if (const HWND button = child_with_id(window, id)) {
+        press(button);
+    }
+}
+
+void close(HWND window) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+}
+
+void key(HWND window, WORD virtual_key) {
+    const UINT scan = MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC);
+    PostMessageW(window, WM_KEYDOWN, virtual_key, 1 | (static_cast<LPARAM>(scan) << 16));
+    PostMessageW(window, WM_KEYUP, virtual_key,
+                 1 | (static_cast<LPARAM>(scan) << 16) | (LPARAM{3} << 30));
+}
+
+void system_key(HWND window, WORD virtual_key) {
+    const UINT scan = MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC);
+    const LPARAM alt_down = LPARAM{1} << 29;
+    PostMessageW(window, WM_SYSKEYDOWN, virtual_key,
+                 1 | (static_cast<LPARAM>(scan) << 16) | alt_down);
+    PostMessageW(window, WM_SYSKEYUP, virtual_key,
+                 1 | (static_cast<LPARAM>(scan) << 16) | alt_down | (LPARAM{3} << 30));
+}
+
+void set_text(HWND window, std::wstring_view text) {
+    const std::wstring copy(text);
+    SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()));
+}
+
+} // namespace zaro::test::gui
