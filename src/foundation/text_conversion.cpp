@@ -37,10 +37,6 @@ std::string wide_to_utf8(std::wstring_view wide) {
     return utf8;
 }
 
-} // namespace zaro
-
-namespace zaro {
-
 std::wstring utf8_to_display_text(std::string_view utf8) noexcept {
     try {
         return utf8_to_wide(utf8);

@@ -12,10 +12,6 @@ inline constexpr const char* invalid_text_in_file_path_error = "Invalid text in 
 std::wstring utf8_to_wide(std::string_view utf8);
 std::string wide_to_utf8(std::wstring_view wide);
 
-} // namespace zaro
-
-namespace zaro {
-
 // For the places that report errors: never fails; ill-formed bytes show as U+FFFD.
 std::wstring utf8_to_display_text(std::string_view utf8) noexcept;
 

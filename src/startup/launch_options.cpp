@@ -9,8 +9,12 @@
 namespace zaro {
 namespace {
 
+// An empty value names the current directory (the library's absolute() refuses it).
 std::filesystem::path absolute_normal(std::wstring_view value) {
-    return std::filesystem::absolute(std::filesystem::path(value)).lexically_normal();
+    const std::filesystem::path absolute =
+        value.empty() ? std::filesystem::current_path()
+                      : std::filesystem::absolute(std::filesystem::path(value));
+    return absolute.lexically_normal();
 }
 
 } // namespace

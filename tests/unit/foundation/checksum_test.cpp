@@ -1,0 +1,60 @@
+#include "foundation/checksum.h"
+
+#include "foundation/user_error.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zaro {
+namespace {
+
+TEST(checksum, known_digests_as_lower_case_hex) {
+    struct digest_case {
+        const wchar_t* algorithm;
+        const char* message;
+        const char* digest;
+    };
+    const digest_case cases[] = {
+        {L"SHA256", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {L"SHA1", "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {L"SHA256", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {L"SHA1", "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+    };
+    for (const digest_case& row : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(row.algorithm)) + " of \"" + row.message +
+                     "\"");
+        EXPECT_EQ(
+            hash_bytes_hex(row.message, std::char_traits<char>::length(row.message), row.algorithm),
+            row.digest);
+    }
+}
+
+TEST(checksum, empty_range_may_come_without_data) {
+    EXPECT_EQ(hash_bytes_hex(nullptr, 0, L"SHA256"),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(checksum, failures_raise_their_sentences) {
+    struct failure_case {
+        const wchar_t* algorithm;
+        const char* sentence;
+    };
+    const failure_case cases[] = {
+        {L"NOT-A-HASH", checksum_service_unavailable_error},
+        // A cipher opens, but has no digest length.
+        {L"AES", checksum_prepare_error},
+    };
+    for (const failure_case& row : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(row.algorithm)));
+        try {
+            hash_bytes_hex("abc", 3, row.algorithm);
+            ADD_FAILURE() << "hashed";
+        } catch (const user_error& error) {
+            EXPECT_STREQ(error.what(), row.sentence);
+        }
+    }
+}
+
+} // namespace
+} // namespace zaro

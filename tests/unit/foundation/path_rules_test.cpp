@@ -1,0 +1,209 @@
+#include "foundation/path_rules.h"
+
+#include "foundation/user_error.h"
+#include "support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+// The import slot through which every call of GetFileAttributesW in this program goes.
+extern "C" void* __imp_GetFileAttributesW;
+
+namespace zaro {
+namespace {
+
+using path_list = std::vector<std::wstring>;
+
+// Stands in for GetFileAttributesW while it lives: records each path asked about and answers
+// from a table (every other path reads as unreadable), so the walk shows without a file system.
+class attribute_reads_recorder {
+public:
+    explicit attribute_reads_recorder(std::map<std::wstring, DWORD> answers = {}) {
+        answers_ = std::move(answers);
+        asked_.clear();
+        DWORD old_protection = 0;
+        VirtualProtect(&__imp_GetFileAttributesW, sizeof(void*), PAGE_READWRITE, &old_protection);
+        original_ = __imp_GetFileAttributesW;
+        __imp_GetFileAttributesW = reinterpret_cast<void*>(&answer);
+    }
+    attribute_reads_recorder(const attribute_reads_recorder&) = delete;
+    attribute_reads_recorder& operator=(const attribute_reads_recorder&) = delete;
+    ~attribute_reads_recorder() { __imp_GetFileAttributesW = original_; }
+
+    static const path_list& asked() { return asked_; }
+
+private:
+    static DWORD WINAPI answer(LPCWSTR path) {
+        asked_.emplace_back(path);
+        const auto found = answers_.find(path);
+        return found == answers_.end() ? INVALID_FILE_ATTRIBUTES : found->second;
+    }
+
+    static inline std::map<std::wstring, DWORD> answers_;
+    static inline path_list asked_;
+    void* original_ = nullptr;
+};
+
+struct checking_operation {
+    const char* name;
+    void (*check)(const std::filesystem::path&);
+    const char* not_absolute;
+    const char* linked;
+};
+
+const checking_operation checking_operations[] = {
+    {"require_absolute_unlinked_path", require_absolute_unlinked_path,
+     absolute_folder_required_error, linked_folder_error},
+    {"require_absolute_unlinked_update_folder", require_absolute_unlinked_update_folder,
+     absolute_update_folder_required_error, linked_update_folder_error},
+};
+
+// The sentence the check raises, or empty when it passes.
+std::string raised_by(const checking_operation& operation, const std::filesystem::path& path) {
+    try {
+        operation.check(path);
+    } catch (const user_error& error) {
+        return error.what();
+    }
+    return {};
+}
+
+struct walk_case {
+    std::wstring path;
+    path_list tested; // empty: not absolute
+};
+
+const walk_case walk_cases[] = {
+    {L"C:\\", {L"C:\\"}},
+    {L"c:/games/zaro", {L"c:/games/zaro", L"c:/games", L"c:/"}},
+    {L"C:\\Games\\Zaro\\", {L"C:\\Games\\Zaro\\", L"C:\\Games\\Zaro", L"C:\\Games", L"C:\\"}},
+    {L"C:\\Games\\\\Zaro", {L"C:\\Games\\\\Zaro", L"C:\\Games", L"C:\\"}},
+    {L"\\\\server\\share\\zaro",
+     {L"\\\\server\\share\\zaro", L"\\\\server\\share", L"\\\\server\\"}},
+    {L"//server/share", {L"//server/share", L"//server/"}},
+    {L"\\\\server", {L"\\\\server"}},
+    {L"\\\\?\\C:\\Games", {L"\\\\?\\C:\\Games", L"\\\\?\\C:", L"\\\\?\\"}},
+    {L"C:", {}},
+    {L"C:games", {}},
+    {L"\\games", {}},
+    {L"/games", {}},
+    {L"games\\zaro", {}},
+    {L"1:\\games", {}},
+    {L"", {}},
+    {L"\\\\", {}},
+    {L"\\\\\\server\\share", {}},
+};
+
+TEST(path_rules, absolute_rule_and_the_paths_the_walk_tests) {
+    for (const walk_case& row : walk_cases) {
+        SCOPED_TRACE(testing::PrintToString(row.path));
+        EXPECT_EQ(is_absolute_windows_path(row.path), !row.tested.empty());
+        for (const checking_operation& operation : checking_operations) {
+            SCOPED_TRACE(operation.name);
+            const attribute_reads_recorder recorder;
+            EXPECT_EQ(raised_by(operation, row.path),
+                      row.tested.empty() ? operation.not_absolute : "");
+            EXPECT_EQ(recorder.asked(), row.tested);
+        }
+    }
+}
+
+TEST(path_rules, walk_stops_at_the_longest_linked_path) {
+    const DWORD folder = FILE_ATTRIBUTE_DIRECTORY;
+    const DWORD link = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    for (const checking_operation& operation : checking_operations) {
+        SCOPED_TRACE(operation.name);
+        {
+            const attribute_reads_recorder recorder(
+                {{L"C:\\", folder}, {L"C:\\Games", link}, {L"C:\\Games\\Zaro", link}});
+            EXPECT_EQ(raised_by(operation, L"C:\\Games\\Zaro\\Save"), operation.linked);
+            EXPECT_EQ(recorder.asked(), (path_list{L"C:\\Games\\Zaro\\Save", L"C:\\Games\\Zaro"}));
+        }
+        {
+            const attribute_reads_recorder recorder({{L"\\\\server\\", link}});
+            EXPECT_EQ(raised_by(operation, L"\\\\server\\share"), operation.linked);
+        }
+        {
+            // A link to a file reads as FILE_ATTRIBUTE_REPARSE_POINT without the folder bit.
+            const attribute_reads_recorder recorder(
+                {{L"C:\\Games\\rom.z64", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT}});
+            EXPECT_EQ(raised_by(operation, L"C:\\Games\\rom.z64"), operation.linked);
+        }
+        {
+            const attribute_reads_recorder recorder(
+                {{L"C:\\", folder}, {L"C:\\Games", folder}, {L"C:\\Games\\Zaro", folder}});
+            EXPECT_EQ(raised_by(operation, L"C:\\Games\\Zaro"), "");
+        }
+    }
+}
+
+// Real links, made by the test fixture: Wine shows a Unix link to a folder as a reparse point
+// and the mount point behind Z:\ (the Unix root) as one too.
+TEST(path_rules, real_links_are_refused_at_every_level) {
+    const std::filesystem::path links = test::build_folder() / L"test-links";
+    const DWORD fixture = GetFileAttributesW((links / L"folder-link").c_str());
+    ASSERT_TRUE(fixture != INVALID_FILE_ATTRIBUTES && (fixture & FILE_ATTRIBUTE_REPARSE_POINT))
+        << "the link fixture is missing: run through ctest (unit-foundation.links)";
+    struct link_case {
+        std::filesystem::path path;
+        bool linked;
+    };
+    const link_case cases[] = {
+        {links / L"folder-link", true},
+        {links / L"folder-link" / L"inner", true},
+        {links / L"folder-link" / L"not-yet" / L"deeper", true},
+        // Wine reads this form through the link as a plain folder: only its parent shows it.
+        {links.native() + L"\\folder-link\\", true},
+        {L"Z:\\zaro-no-such-folder\\data", true},
+        {links / L"real" / L"inner", false},
+        {links / L"real" / L"not-yet" / L"deeper", false},
+    };
+    for (const link_case& row : cases) {
+        SCOPED_TRACE(testing::PrintToString(row.path.native()));
+        for (const checking_operation& operation : checking_operations) {
+            SCOPED_TRACE(operation.name);
+            EXPECT_EQ(raised_by(operation, row.path), row.linked ? operation.linked : "");
+        }
+    }
+}
+
+TEST(path_rules, containment_is_textual_after_normalising) {
+    struct containment_case {
+        std::filesystem::path candidate;
+        std::filesystem::path folder;
+        bool inside;
+    };
+    const std::filesystem::path here = std::filesystem::current_path();
+    const containment_case cases[] = {
+        {L"C:\\Games\\Zaro\\Packs\\X", L"C:\\Games\\Zaro", true},
+        {L"c:\\GAMES\\zaro", L"C:/Games/Zaro", true},
+        {L"C:\\Games\\ZaroPacks", L"C:\\Games\\Zaro", false},
+        {L"C:\\Games\\Zaro\\..\\Other", L"C:\\Games\\Zaro", false},
+        {L"C:\\Games\\Other\\..\\Zaro\\.\\Pack", L"C:\\Games\\Zaro", true},
+        {L"C:\\\\Games\\\\\\Zaro\\X", L"C:\\Games\\Zaro", true},
+        {L"C:\\Games\\Zaro", L"C:\\Games\\Zaro\\", true},
+        {L"C:\\Games\\Zaro\\", L"C:\\Games\\Zaro", true},
+        {L"C:\\Games", L"C:\\Games\\Zaro", false},
+        {L"C:\\X", L"C:\\", true},
+        {L"D:\\X", L"C:\\", false},
+        {L"\\\\Server\\Share\\Pack", L"\\\\server\\share", true},
+        {L"C:\\\u00C4", L"C:\\\u00E4", false},
+        {L"packs\\x", here, true},
+        {L"..\\elsewhere", here, false},
+        {here / L"packs", L".", true},
+    };
+    for (const containment_case& row : cases) {
+        SCOPED_TRACE(testing::PrintToString(row.candidate.native()) + " in " +
+                     testing::PrintToString(row.folder.native()));
+        EXPECT_EQ(path_is_same_or_inside(row.candidate, row.folder), row.inside);
+    }
+}
+
+} // namespace
+} // namespace zaro
