@@ -4,6 +4,7 @@
 #include <winhttp.h>
 #include <bcrypt.h>
 #include <unknwn.h>
+#include <objbase.h>
 
 #include <utility>
 
@@ -90,11 +91,20 @@ template <typename Interface> struct com_pointer_traits {
     static void close(Interface* p) noexcept { p->Release(); }
 };
 
+// Text the system allocated with CoTaskMemAlloc.
+struct co_task_text_traits {
+    using handle_type = wchar_t*;
+    static wchar_t* empty() noexcept { return nullptr; }
+    static bool is_valid(wchar_t* p) noexcept { return p != nullptr; }
+    static void close(wchar_t* p) noexcept { CoTaskMemFree(p); }
+};
+
 using unique_kernel_handle = unique_handle<kernel_handle_traits>;
 using unique_file = unique_handle<file_handle_traits>;
 using winhttp_handle = unique_handle<winhttp_handle_traits>;
 using unique_bcrypt_algorithm = unique_handle<bcrypt_algorithm_traits>;
 using unique_local_memory = unique_handle<local_memory_traits>;
+using unique_co_task_text = unique_handle<co_task_text_traits>;
 template <typename Interface> using unique_com_ptr = unique_handle<com_pointer_traits<Interface>>;
 
 } // namespace zaro

@@ -1,0 +1,471 @@
+#include "update/self_update.h"
+
+#include "update/trusted_fetch.h"
+#include "foundation/checksum.h"
+#include "foundation/command_line_quoting.h"
+#include "foundation/path_rules.h"
+#include "playmods/play_mods_commands.h"
+#include "playmods/play_mods_window.h"
+#include "startup/process_state.h"
+#include "foundation/text_conversion.h"
+#include "support/gui_driver.h"
+#include "support/test_paths.h"
+#include "update_https/update_server_double.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace zaro::test {
+namespace {
+
+using nlohmann::json;
+
+const std::string feed_path = "/programs/zaro3150/latest.json";
+const std::string version = "0.3.5";
+const std::string download_path = "/assets/game-mods/Marrowfen-Zaro3150-Mods-v0.3.5-Update.exe";
+
+struct box_seen {
+    std::wstring caption;
+    std::wstring text;
+    gui::box_icon icon;
+};
+
+struct window_run {
+    bool result = true;            // of run_play_mods_window
+    bool closed_by_update = false; // gone without Close
+    bool open_and_enabled = false; // after the update flow had ended
+    std::vector<box_seen> boxes;
+};
+
+// Shows the real Play / Mods window on this thread and drives it from a second one, as a
+// player would: presses Updates, answers expected_boxes message boxes (the question with
+// question_answer, every other box with OK), then, once the window's thread is idle again,
+// sees whether the update closed the window or presses Close. The driver only records;
+// whatever is still open at the end is closed so that a wrong expectation cannot hang.
+window_run run_updates_in_window(const std::filesystem::path& application_folder,
+                                 const std::filesystem::path& player_data_folder,
+                                 int question_answer, std::size_t expected_boxes) {
+    const DWORD process_id = GetCurrentProcessId();
+    window_run run;
+    std::atomic<bool> finished{false};
+    std::thread driver([&] {
+        const auto answer = [&](HWND box) {
+            const gui::message_box contents = gui::read_message_box(box);
+            run.boxes.push_back({contents.caption, contents.text, contents.icon});
+            gui::press_child(box,
+                             contents.icon == gui::box_icon::question ? question_answer : IDOK);
+            gui::wait_until_gone(box, 10000);
+        };
+        const HWND window = gui::wait_for_window(process_id, play_mods_window_class);
+        if (window != nullptr) {
+            gui::press_child(window, updates_command);
+            for (std::size_t count = 0; count < expected_boxes; ++count) {
+                if (const HWND box = gui::wait_for_window(process_id, gui::dialog_class)) {
+                    answer(box);
+                }
+            }
+            // Handled only once the command has returned (or inside a box nobody expected).
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored);
+            run.closed_by_update = !IsWindow(window);
+            while (const HWND extra = gui::find_window(process_id, gui::dialog_class)) {
+                answer(extra);
+            }
+            if (!run.closed_by_update) {
+                run.open_and_enabled = IsWindowEnabled(window) != FALSE;
+                gui::press_child(window, close_command);
+            }
+        }
+        while (!finished) {
+            for (const HWND open : gui::top_level_windows(process_id)) {
+                gui::close(open);
+            }
+            Sleep(100);
+        }
+    });
+    mods_settings chosen;
+    run.result = run_play_mods_window(application_folder, player_data_folder, chosen);
+    finished = true;
+    driver.join();
+    return run;
+}
+
+// What the updater double wrote: its id, command line, current folder and arguments.
+struct updater_record {
+    DWORD process_id = 0;
+    std::wstring command_line;
+    std::wstring current_folder;
+    std::vector<std::wstring> arguments;
+};
+
+std::set<std::wstring> names_in(const std::filesystem::path& folder) {
+    std::set<std::wstring> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().native());
+    }
+    return names;
+}
+
+// False while anyone still holds the file open, the flow's lock included.
+bool opens_exclusively(const std::filesystem::path& file) {
+    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(handle);
+    return true;
+}
+
+class self_update_flow : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::filesystem::path updater =
+            build_folder() / L"tests" / L"doubles" / L"launcher_updater_double.exe";
+        updater_bytes_ = read_file(updater);
+        updater_route_ = update_server_double::file_route(updater);
+        sha256_ = hash_bytes_hex(updater_bytes_.data(), updater_bytes_.size(), L"SHA256");
+        std::filesystem::create_directories(application_folder_);
+        std::filesystem::create_directories(player_data_folder_);
+        SetEnvironmentVariableW(L"ZARO_UPDATER_RECORD", record_file_.c_str());
+        app_instance = GetModuleHandleW(nullptr);
+    }
+
+    void TearDown() override { SetEnvironmentVariableW(L"ZARO_UPDATER_RECORD", nullptr); }
+
+    json feed(const std::string& offered) const {
+        return {{"schema", 1},
+                {"product", "zaro3150-launcher"},
+                {"platform", "windows-x64"},
+                {"version", offered},
+                {"profiles",
+                 {"original-native", "remastered-native", "original-lus", "remastered-lus"}},
+                {"url", "https://localhost/assets/game-mods/Marrowfen-Zaro3150-Mods-v" + offered +
+                            "-Update.exe"},
+                {"sha256", sha256_},
+                {"bytes", updater_bytes_.size()},
+                {"notes", "test release"}};
+    }
+
+    // Serves the feed body and the download route.
+    void serve(const std::string& feed_body, const json& download_route) {
+        server_.serve({{"certificate", "trusted"},
+                       {"routes",
+                        {{feed_path, {{"status", 200}, {"body", feed_body}}},
+                         {download_path, download_route}}}});
+    }
+
+    // Through the Updates button; true when the update closed the window (the updater
+    // started). The window's own result is false either way, and a window that the update
+    // did not close is open and enabled again.
+    bool run(int question_answer, std::size_t expected_boxes) {
+        const window_run run = run_updates_in_window(application_folder_, player_data_folder_,
+                                                     question_answer, expected_boxes);
+        boxes_ = run.boxes;
+        EXPECT_FALSE(run.result);
+        EXPECT_NE(run.closed_by_update, run.open_and_enabled);
+        return run.closed_by_update;
+    }
+
+    updater_record wait_for_updater() const {
+        updater_record record;
+        if (!gui::eventually([&] { return std::filesystem::exists(record_file_); }, 20000)) {
+            ADD_FAILURE() << "the updater did not start";
+            return record;
+        }
+        std::istringstream lines(read_file(record_file_));
+        std::vector<std::wstring> fields;
+        for (std::string line; std::getline(lines, line);) {
+            fields.push_back(utf8_to_wide(line));
+        }
+        if (fields.size() < 3) {
+            ADD_FAILURE() << "incomplete updater record";
+            return record;
+        }
+        record.process_id = static_cast<DWORD>(std::stoul(fields[0]));
+        record.command_line = fields[1];
+        record.current_folder = fields[2];
+        record.arguments.assign(fields.begin() + 3, fields.end());
+        // The cached updater must not be running when the test folder goes.
+        if (HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, record.process_id)) {
+            WaitForSingleObject(process, 20000);
+            CloseHandle(process);
+        }
+        return record;
+    }
+
+    std::filesystem::path cache_folder() const { return player_data_folder_ / L"launcher-updates"; }
+    std::filesystem::path cached_updater() const {
+        return cache_folder() / widen("Marrowfen-Zaro3150-Mods-" + sha256_ + ".exe");
+    }
+    std::wstring temporary_name() const {
+        return L".verified-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+    }
+
+    void expect_error_box(const char* sentence) const {
+        ASSERT_EQ(boxes_.size(), 2u);
+        EXPECT_EQ(boxes_[1].caption, L"Zaro 3150 update check stopped");
+        EXPECT_EQ(boxes_[1].text, widen(sentence));
+        EXPECT_EQ(boxes_[1].icon, gui::box_icon::error);
+    }
+
+    temporary_folder root_{L"self-update"};
+    // Ends in a separator and holds a space: the quoting must hand it over unchanged.
+    const std::filesystem::path application_folder_ = root_.path() / L"app folder\\";
+    std::filesystem::path player_data_folder_ = root_.path() / L"player data";
+    const std::filesystem::path record_file_ = root_.path() / L"updater-record.txt";
+    update_server_double server_;
+    std::string updater_bytes_;
+    json updater_route_;
+    std::string sha256_;
+    std::vector<box_seen> boxes_;
+};
+
+TEST_F(self_update_flow, no_newer_release_informs_and_touches_nothing) {
+    for (const char* offered : {"0.3.4", "0.3.3"}) {
+        SCOPED_TRACE(offered);
+        serve(feed(offered).dump(), updater_route_);
+        EXPECT_FALSE(run(IDOK, 1));
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].caption, L"Zaro 3150 Updates");
+        EXPECT_EQ(boxes_[0].text, L"You have the latest published launcher Mods update. Native "
+                                  L"game files, ROM and saves are unchanged.");
+        EXPECT_EQ(boxes_[0].icon, gui::box_icon::information);
+        EXPECT_EQ(server_.requested_paths(), std::vector<std::string>{feed_path});
+        EXPECT_FALSE(std::filesystem::exists(cache_folder()));
+    }
+}
+
+TEST_F(self_update_flow, cancel_asks_once_and_downloads_nothing) {
+    serve(feed(version).dump(), updater_route_);
+    EXPECT_FALSE(run(IDCANCEL, 1));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].caption, L"Zaro 3150 Updates");
+    EXPECT_EQ(boxes_[0].text,
+              L"Launcher update 0.3.5 is available. Download, verify and apply it now?\n\nZaro "
+              L"will close, update its launcher in the same folder, and restart. Your native game "
+              L"runtime, ROM, saves, settings and shortcuts stay in place.");
+    EXPECT_EQ(boxes_[0].icon, gui::box_icon::question);
+    EXPECT_EQ(server_.requested_paths(), std::vector<std::string>{feed_path});
+    EXPECT_FALSE(std::filesystem::exists(cache_folder()));
+}
+
+TEST_F(self_update_flow, first_install_caches_the_updater_and_starts_it_from_the_cache) {
+    serve(feed(version).dump(), updater_route_);
+    EXPECT_TRUE(run(IDOK, 1));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].icon, gui::box_icon::question);
+    EXPECT_EQ(server_.requested_paths(), (std::vector<std::string>{feed_path, download_path}));
+
+    const updater_record record = wait_for_updater();
+    const std::wstring process_id = std::to_wstring(GetCurrentProcessId());
+    EXPECT_EQ(record.command_line, quote_command_line_argument(cached_updater().native()) +
+                                       L" --directory " +
+                                       quote_command_line_argument(application_folder_.native()) +
+                                       L" --restart --wait-pid " + process_id);
+    EXPECT_EQ(record.current_folder, cache_folder().native());
+    EXPECT_EQ(record.arguments,
+              (std::vector<std::wstring>{cached_updater().native(), L"--directory",
+                                         application_folder_.native(), L"--restart", L"--wait-pid",
+                                         process_id}));
+
+    EXPECT_EQ(names_in(cache_folder()), std::set<std::wstring>{cached_updater().filename()});
+    EXPECT_EQ(read_file(cached_updater()), updater_bytes_);
+}
+
+TEST_F(self_update_flow, intact_cached_updater_is_reused_without_writing) {
+    std::filesystem::create_directories(cache_folder());
+    write_file(cached_updater(), updater_bytes_);
+    const auto written = std::filesystem::last_write_time(cached_updater());
+    serve(feed(version).dump(), updater_route_);
+    EXPECT_TRUE(run(IDOK, 1));
+    // Downloaded and proved in memory all the same.
+    EXPECT_EQ(server_.requested_paths(), (std::vector<std::string>{feed_path, download_path}));
+    const updater_record record = wait_for_updater();
+    ASSERT_FALSE(record.arguments.empty());
+    EXPECT_EQ(record.arguments[0], cached_updater().native());
+    EXPECT_EQ(std::filesystem::last_write_time(cached_updater()), written);
+    EXPECT_EQ(names_in(cache_folder()), std::set<std::wstring>{cached_updater().filename()});
+}
+
+// A failed update shows its sentence, leaves the disk as described and starts nothing.
+TEST_F(self_update_flow, failures_stop_with_their_sentence_and_leave_the_disk_as_it_was) {
+    enum class in_cache { nothing, short_file, altered_file, folder, leftover_temporary };
+    struct failure {
+        const char* label;
+        in_cache before;
+        bool short_download;
+        bool altered_download;
+        const char* sentence;
+        bool cache_folder_exists;
+    };
+    const failure cases[] = {
+        {"cached file of wrong size", in_cache::short_file, false, false, cached_update_size_error,
+         true},
+        {"cached file of wrong content", in_cache::altered_file, false, false,
+         update_checksum_error, true},
+        {"folder under the cached name", in_cache::folder, false, false,
+         cannot_lock_verified_update_error, true},
+        {"leftover temporary file", in_cache::leftover_temporary, false, false,
+         cannot_create_update_cache_file_error, true},
+        {"short download", in_cache::nothing, true, false, update_checksum_error, false},
+        {"altered download", in_cache::nothing, false, true, update_checksum_error, false},
+    };
+    for (const failure& row : cases) {
+        SCOPED_TRACE(row.label);
+        std::error_code ignored;
+        std::filesystem::remove_all(cache_folder(), ignored);
+        std::string altered = updater_bytes_;
+        altered[altered.size() / 2] ^= 0x55;
+        const std::string leftover = "leftover of a dead launcher";
+        if (row.before != in_cache::nothing) {
+            std::filesystem::create_directories(cache_folder());
+        }
+        switch (row.before) {
+        case in_cache::short_file:
+            write_file(cached_updater(), updater_bytes_.substr(0, 100));
+            break;
+        case in_cache::altered_file:
+            write_file(cached_updater(), altered);
+            break;
+        case in_cache::folder:
+            std::filesystem::create_directory(cached_updater());
+            break;
+        case in_cache::leftover_temporary:
+            write_file(cache_folder() / temporary_name(), leftover);
+            break;
+        case in_cache::nothing:
+            break;
+        }
+        json download = updater_route_;
+        if (row.short_download) {
+            download = {{"status", 200}, {"fill", 1000}};
+        } else if (row.altered_download) {
+            const std::filesystem::path body = root_.path() / L"altered.exe";
+            write_file(body, altered);
+            download = update_server_double::file_route(body);
+        }
+        serve(feed(version).dump(), download);
+
+        EXPECT_FALSE(run(IDOK, 2));
+        expect_error_box(row.sentence);
+        EXPECT_FALSE(std::filesystem::exists(record_file_));
+        ASSERT_EQ(std::filesystem::exists(cache_folder()), row.cache_folder_exists);
+        if (!row.cache_folder_exists) {
+            continue;
+        }
+        switch (row.before) {
+        case in_cache::short_file:
+            EXPECT_EQ(read_file(cached_updater()), updater_bytes_.substr(0, 100));
+            EXPECT_TRUE(opens_exclusively(cached_updater()));
+            break;
+        case in_cache::altered_file:
+            EXPECT_EQ(read_file(cached_updater()), altered);
+            EXPECT_TRUE(opens_exclusively(cached_updater()));
+            break;
+        case in_cache::folder:
+            EXPECT_TRUE(std::filesystem::is_directory(cached_updater()));
+            break;
+        case in_cache::leftover_temporary:
+            EXPECT_EQ(read_file(cache_folder() / temporary_name()), leftover);
+            EXPECT_FALSE(std::filesystem::exists(cached_updater()));
+            break;
+        case in_cache::nothing:
+            break;
+        }
+        const std::set<std::wstring> expected_names =
+            row.before == in_cache::leftover_temporary
+                ? std::set<std::wstring>{temporary_name()}
+                : std::set<std::wstring>{cached_updater().filename()};
+        EXPECT_EQ(names_in(cache_folder()), expected_names);
+    }
+}
+
+TEST_F(self_update_flow, verified_file_that_does_not_start_is_kept_for_the_next_attempt) {
+    updater_bytes_ = "verified, but no program";
+    sha256_ = hash_bytes_hex(updater_bytes_.data(), updater_bytes_.size(), L"SHA256");
+    const std::filesystem::path body = root_.path() / L"no-program.exe";
+    write_file(body, updater_bytes_);
+    serve(feed(version).dump(), update_server_double::file_route(body));
+    EXPECT_FALSE(run(IDOK, 2));
+    expect_error_box(cannot_start_updater_error);
+    EXPECT_EQ(names_in(cache_folder()), std::set<std::wstring>{cached_updater().filename()});
+    EXPECT_EQ(read_file(cached_updater()), updater_bytes_);
+    EXPECT_TRUE(opens_exclusively(cached_updater()));
+}
+
+TEST_F(self_update_flow, linked_player_data_folder_is_refused_after_the_download) {
+    // Made by the test session: links/folder-link is a folder link to links/real.
+    const std::filesystem::path links = build_folder() / L"https-update" / L"links";
+    player_data_folder_ = links / L"folder-link" / L"player data";
+    std::filesystem::create_directories(links / L"real" / L"player data");
+    serve(feed(version).dump(), updater_route_);
+    EXPECT_FALSE(run(IDOK, 2));
+    expect_error_box(linked_update_folder_error);
+    EXPECT_EQ(server_.requested_paths(), (std::vector<std::string>{feed_path, download_path}));
+    EXPECT_FALSE(std::filesystem::exists(links / L"real" / L"player data" / L"launcher-updates"));
+}
+
+TEST_F(self_update_flow, full_disk_removes_the_temporary_file) {
+    // Drive S: of the test session: 64 KiB, far smaller than the updater.
+    player_data_folder_ = L"S:\\player data";
+    std::filesystem::create_directories(player_data_folder_);
+    serve(feed(version).dump(), updater_route_);
+    EXPECT_FALSE(run(IDOK, 2));
+    expect_error_box(cannot_finish_update_cache_file_error);
+    ASSERT_TRUE(std::filesystem::exists(cache_folder()));
+    EXPECT_TRUE(names_in(cache_folder()).empty());
+    std::filesystem::remove_all(player_data_folder_);
+}
+
+// Errors before the question: the fetch, the JSON parser and the feed rules.
+TEST_F(self_update_flow, feed_failures_stop_before_the_question) {
+    struct feed_failure {
+        const char* label;
+        json route;
+        std::wstring text_start;
+        bool shows_replacement_character = false;
+    };
+    json wrong_product = feed(version);
+    wrong_product["product"] = "Zaro3150-launcher";
+    // The parser's message quotes the byte it stopped at, which is no UTF-8 here.
+    const std::filesystem::path damaged = root_.path() / L"damaged.json";
+    write_file(damaged, "{\"notes\": \xff}");
+    const feed_failure cases[] = {
+        {"feed missing", {{"status", 404}}, widen(update_unavailable_error)},
+        {"feed too large", {{"status", 200}, {"fill", 65537}}, widen(update_too_large_error)},
+        {"feed not JSON",
+         {{"status", 200}, {"body", "{\"schema\": 1,"}},
+         L"[json.exception.parse_error"},
+        {"feed with a second document",
+         {{"status", 200}, {"body", feed(version).dump() + " {}"}},
+         L"[json.exception.parse_error"},
+        {"feed with a byte that is no UTF-8", update_server_double::file_route(damaged),
+         L"[json.exception.parse_error", true},
+        {"feed of another product",
+         {{"status", 200}, {"body", wrong_product.dump()}},
+         widen(unsupported_update_feed_error)},
+    };
+    for (const feed_failure& row : cases) {
+        SCOPED_TRACE(row.label);
+        server_.serve({{"certificate", "trusted"}, {"routes", {{feed_path, row.route}}}});
+        EXPECT_FALSE(run(IDOK, 1));
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].caption, L"Zaro 3150 update check stopped");
+        EXPECT_TRUE(boxes_[0].text.starts_with(row.text_start))
+            << wide_to_utf8(boxes_[0].text.substr(0, 60));
+        EXPECT_EQ(boxes_[0].text.find(L'\uFFFD') != std::wstring::npos,
+                  row.shows_replacement_character);
+        EXPECT_EQ(boxes_[0].icon, gui::box_icon::error);
+        EXPECT_EQ(server_.requested_paths(), std::vector<std::string>{feed_path});
+        EXPECT_FALSE(std::filesystem::exists(cache_folder()));
+    }
+}
+
+} // namespace
+} // namespace zaro::test
