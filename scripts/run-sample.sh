@@ -20,7 +20,8 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
     exit $status
 fi
 status=0
-tests/harness/wine-session run build tests/harness/wine-run build/tests/play_sample_session.exe \
+tests/harness/wine-session run build env ZARO_TEST_BUILD_DIR='T:\' ZARO_TEST_SOURCE_DIR=. \
+    tests/harness/wine-run build/tests/play_sample_session.exe \
     "$edition" 'T:\sample\play-mods-window.bmp' 'T:\sample\game-report.txt' || status=$?
 if [ -f build/sample/play-mods-window.bmp ]; then
     convert build/sample/play-mods-window.bmp build/sample/play-mods-window.png &&
