@@ -1,5 +1,7 @@
 #include "support/test_paths.h"
 
+#include "support/links.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -72,19 +74,12 @@ temporary_folder::~temporary_folder() {
 
 void copy_installation(std::string_view edition, const std::filesystem::path& folder,
                        const std::filesystem::path& player_data) {
-    // Entry by entry: std::filesystem::copy takes an existing target folder on the same drive
-    // for the source itself (MinGW's file status has no file ids) and refuses to copy.
-    const std::filesystem::path source = sample_installation(edition);
+    // Copied from the Linux side: file by file through Wine, a remastered installation
+    // (6,000 files) takes about 12 s, against half a second for cp.
     std::filesystem::create_directories(folder);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(source)) {
-        const std::filesystem::path target = folder / entry.path().lexically_relative(source);
-        if (entry.is_directory()) {
-            std::filesystem::create_directories(target);
-        } else {
-            std::filesystem::copy_file(entry.path(), target,
-                                       std::filesystem::copy_options::overwrite_existing);
-        }
-    }
+    run_linux_shell("cp -R " + shell_quoted(sample_installation(edition)) + "/. " +
+                        shell_quoted(folder),
+                    folder / L"copied");
     const std::wstring location = player_data.native();
     const int bytes =
         WideCharToMultiByte(CP_UTF8, 0, location.data(), static_cast<int>(location.size()), nullptr,

@@ -5,10 +5,11 @@
 #include "playmods/mods_settings.h"
 #include "startup/process_state.h"
 #include "support/gui_driver.h"
+#include "support/play_mods_driver.h"
 #include "support/test_paths.h"
+#include "support/texture_packs.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <windows.h>
 #include <commctrl.h>
@@ -24,9 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr wchar_t window_class[] = L"Zaro3150PlayModsLauncher";
 constexpr wchar_t error_caption[] = L"Zaro 3150 Mods";
-constexpr wchar_t picker_title[] = L"Choose an external RT64 texture pack folder";
 constexpr wchar_t first_status[] =
     L"Changes are saved when you press Play. Disable the pack to return to built-in textures.";
 
@@ -37,7 +36,7 @@ DWORD this_process() {
 }
 
 HWND play_mods_window() {
-    return gui::wait_for_window(this_process(), window_class);
+    return gui::wait_for_window(this_process(), play_mods_window_class);
 }
 
 // The read-only box that shows the pack folder, the window's one Edit.
@@ -49,10 +48,6 @@ std::wstring folder_text(HWND window) {
         }
     }
     return L"(no folder box)";
-}
-
-bool ticked(HWND window) {
-    return SendMessageW(gui::child_with_id(window, enable), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 // The status line is the last control of the Mods page, a Static without id.
@@ -74,23 +69,6 @@ gui::message_box answer_box(std::wstring_view caption) {
         gui::wait_until_gone(box.window);
     }
     return box;
-}
-
-// Drives the folder picker: types the folder into its file name box and presses Open;
-// an empty folder cancels it. True when the picker came and went.
-bool pick_folder(HWND window, const fs::path& folder) {
-    gui::press_child(window, choose);
-    const HWND picker = gui::wait_for_window(this_process(), gui::dialog_class, picker_title);
-    if (picker == nullptr) {
-        return false;
-    }
-    if (folder.empty()) {
-        gui::press_child(picker, IDCANCEL);
-    } else {
-        gui::set_text(gui::child_with_id(picker, 1152), folder.native());
-        gui::press_child(picker, IDOK);
-    }
-    return gui::wait_until_gone(picker);
 }
 
 bool mods_page_shown(HWND window) {
@@ -139,29 +117,14 @@ window_result run_driven(const fs::path& application, const fs::path& player_dat
     return result;
 }
 
-std::string png_texture() {
-    std::string bytes("\x89PNG\r\n\x1a\n", 8);
-    bytes.resize(24, '\0');
-    return bytes;
-}
-
 class play_mods_window_test : public testing::Test {
 protected:
     void SetUp() override {
         app_instance = GetModuleHandleW(nullptr);
-        for (const fs::path& folder : {application_, player_data_, pack_}) {
+        for (const fs::path& folder : {application_, player_data_}) {
             fs::create_directories(folder);
         }
-        nlohmann::json textures = nlohmann::json::array();
-        for (const char* hash : {"0000000000000001", "0000000000000002", "0000000000000003"}) {
-            textures.push_back({{"hashes", {{"rt64", hash}}}, {"path", "a.png"}});
-        }
-        write_file(pack_ / L"a.png", png_texture());
-        write_file(
-            pack_ / L"rt64.json",
-            nlohmann::json{{"configuration", {{"configurationVersion", 3}, {"hashVersion", 5}}},
-                           {"textures", textures}}
-                .dump());
+        write_texture_pack(pack_); // three mappings
     }
 
     void write_settings(const std::string& content) { write_file(settings_file_, content); }
@@ -207,7 +170,7 @@ TEST_F(play_mods_window_test, opens_on_the_play_tab_and_switches_pages) {
             }
         }
         shown_folder = folder_text(window);
-        box_ticked = ticked(window);
+        box_ticked = pack_box_ticked(window);
         const HWND tabs = gui::child_with_id(window, tab);
         first_tab = SendMessageW(tabs, TCM_GETCURSEL, 0, 0);
 
@@ -303,7 +266,7 @@ TEST_F(play_mods_window_test, close_box_and_alt_f4_end_without_playing) {
         const window_result result = run_driven(application_, player_data_, [&] {
             const HWND window = play_mods_window();
             shown_folder = folder_text(window);
-            box_ticked = ticked(window);
+            box_ticked = pack_box_ticked(window);
             close_window(window);
             gone = gui::wait_until_gone(window, 5000);
         });
@@ -327,7 +290,7 @@ TEST_F(play_mods_window_test, damaged_settings_warn_and_open_with_the_pack_off) 
         box = answer_box(L"Zaro Mods settings could not be loaded \u2014 select a pack again");
         window = play_mods_window();
         shown_folder = folder_text(window);
-        box_ticked = ticked(window);
+        box_ticked = pack_box_ticked(window);
         gui::press_child(window, close);
         gui::wait_until_gone(window);
     });
@@ -353,12 +316,12 @@ TEST_F(play_mods_window_test, choose_validate_and_play_save_the_pack) {
     const window_result result = run_driven(application_, player_data_, [&] {
         const HWND window = play_mods_window();
         gui::key(window, VK_F4);
-        picked = pick_folder(window, pack_);
+        picked = pick_pack_folder(this_process(), window, pack_);
         const std::wstring verified = L"Verified 3 mappings. Changes apply on next Play.";
         gui::eventually([&] { return status_text(window) == verified; }, 5000);
         status_after_choose = status_text(window);
         folder_after_choose = folder_text(window);
-        ticked_after_choose = ticked(window);
+        ticked_after_choose = pack_box_ticked(window);
         written_before_play = fs::exists(settings_file_);
 
         gui::press_child(window, validate);
@@ -401,21 +364,21 @@ TEST_F(play_mods_window_test, failed_commands_show_the_error_box_and_keep_the_wi
         validate_off = answer_box(error_caption);
 
         gui::press_child(window, enable); // ticked by hand, no folder was ever chosen
-        gui::eventually([&] { return ticked(window); }, 5000);
+        gui::eventually([&] { return pack_box_ticked(window); }, 5000);
         gui::press_child(window, validate);
         validate_empty = answer_box(error_caption);
         gui::press_child(window, play);
         play_empty = answer_box(error_caption);
 
-        pick_folder(window, broken_pack);
+        pick_pack_folder(this_process(), window, broken_pack);
         choose_broken = answer_box(error_caption);
 
-        cancelled = pick_folder(window, {});
+        cancelled = pick_pack_folder(this_process(), window, {});
         after_cancel = gui::wait_for_message_box(this_process(), error_caption, 1000);
 
         status_after = status_text(window);
         folder_after = folder_text(window);
-        ticked_after = ticked(window);
+        ticked_after = pack_box_ticked(window);
         open_after = IsWindow(window) != FALSE;
         gui::press_child(window, close);
         gui::wait_until_gone(window);
@@ -465,8 +428,8 @@ TEST_F(play_mods_window_test, failed_save_keeps_the_window_and_play_with_the_box
         answer_box(L"Zaro Mods settings could not be loaded \u2014 select a pack again");
         const HWND window = play_mods_window();
         gui::key(window, VK_F4);
-        pick_folder(window, pack_);
-        gui::eventually([&] { return ticked(window); }, 5000);
+        pick_pack_folder(this_process(), window, pack_);
+        gui::eventually([&] { return pack_box_ticked(window); }, 5000);
         {
             // Held without delete sharing, the file cannot be replaced.
             const unique_file holder(CreateFileW(settings_file_.c_str(), GENERIC_READ,
@@ -477,7 +440,7 @@ TEST_F(play_mods_window_test, failed_save_keeps_the_window_and_play_with_the_box
             content_after_failure = read_file(settings_file_);
         }
         gui::press_child(window, enable);
-        gui::eventually([&] { return !ticked(window); }, 5000);
+        gui::eventually([&] { return !pack_box_ticked(window); }, 5000);
         gui::press_child(window, play);
         gone = gui::wait_until_gone(window, 10000);
     });

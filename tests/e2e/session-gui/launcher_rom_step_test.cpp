@@ -7,6 +7,7 @@
 #include "session/version_chooser.h"
 #include "startup/fatal_error_report.h"
 #include "support/gui_driver.h"
+#include "support/play_mods_driver.h"
 #include "support/process_runner.h"
 #include "support/test_paths.h"
 
@@ -16,8 +17,6 @@
 
 namespace zaro::test {
 namespace {
-
-inline constexpr wchar_t play_mods_window_class[] = L"Zaro3150PlayModsLauncher";
 
 // The dialog's control of that class and id (the ROM dialog's file list shares the Open
 // button's id; its file name box is an Edit inside a combo box of the same id).

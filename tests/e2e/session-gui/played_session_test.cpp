@@ -1,10 +1,11 @@
 // Whole played sessions of real launchers: Play pressed in the Play / Mods window, the game
 // double run to its end, and what the player and the installer then see.
 #include "foundation/text_conversion.h"
-#include "playmods/play_mods_commands.h"
 #include "session/game_launch.h"
 #include "session/session_lock.h"
 #include "support/gui_driver.h"
+#include "support/play_mods_driver.h"
+#include "support/played_session.h"
 #include "support/process_runner.h"
 #include "support/test_paths.h"
 
@@ -12,50 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace zaro::test {
 namespace {
-
-inline constexpr wchar_t play_mods_window_class[] = L"Zaro3150PlayModsLauncher";
-
-// A player's launcher of a sample installation on a player-data folder of its own.
-class played_session : public testing::Test {
-protected:
-    played_session() { copy_player_data(data_.path()); }
-
-    running_process start(std::string_view edition,
-                          std::map<std::wstring, std::optional<std::wstring>> game,
-                          std::vector<std::wstring> arguments = {}) {
-        return start_in(sample_installation(edition), edition, std::move(game),
-                        std::move(arguments));
-    }
-
-    running_process start_in(const std::filesystem::path& installation, std::string_view edition,
-                             std::map<std::wstring, std::optional<std::wstring>> game,
-                             std::vector<std::wstring> arguments = {}) {
-        arguments.push_back(L"--data-dir");
-        arguments.push_back(data_.path().native());
-        game[L"GAME_DOUBLE_REPORT"] = game_report().native();
-        game[L"HELPER_DOUBLE_REPORT"] = helper_report().native();
-        return running_process(installation / launcher_name(edition),
-                               {.arguments = arguments, .environment = game});
-    }
-
-    static void press_play(running_process& launcher) {
-        const HWND window = gui::wait_for_window(launcher.id(), play_mods_window_class);
-        ASSERT_NE(window, nullptr) << "no Play / Mods window";
-        gui::press_child(window, play_command);
-    }
-
-    std::filesystem::path game_report() const { return data_.path() / L"game.json"; }
-    std::filesystem::path helper_report() const { return data_.path() / L"helper.json"; }
-
-    temporary_folder data_{L"played-session"};
-};
 
 TEST_F(played_session, a_failed_game_is_reported_and_its_code_returned) {
     running_process launcher = start("original-native", {{L"GAME_DOUBLE_EXIT_CODE", L"3"}});
@@ -76,7 +37,7 @@ TEST_F(played_session, a_failed_game_is_reported_and_its_code_returned) {
     gui::press_child(box.window, IDOK);
     const process_result result = launcher.wait();
     EXPECT_EQ(result.exit_code, 3u);
-    EXPECT_EQ(read_file(data_.path() / session_log_name),
+    EXPECT_EQ(read_file(player_data() / session_log_name),
               "game runtime double: standard output\ngame runtime double: standard error\n");
     const nlohmann::json report = nlohmann::json::parse(read_file(game_report()));
     EXPECT_TRUE(report.at("rom").at("readable"));
@@ -96,7 +57,7 @@ TEST_F(played_session, a_request_left_by_the_game_goes_to_the_update_helper) {
     // The original-lus sample ships no helper; a copy with one verifies faster than the
     // remastered installation.
     const temporary_folder installation(L"played-session-lus");
-    copy_installation("original-lus", installation.path(), data_.path());
+    copy_installation("original-lus", installation.path(), player_data());
     std::filesystem::copy_file(sample_installation("remastered-lus") / L"Quillon.exe",
                                installation.path() / L"Quillon.exe");
     running_process launcher =
@@ -120,7 +81,7 @@ TEST_F(played_session, closing_the_window_plays_nothing) {
     gui::close(window);
     EXPECT_EQ(launcher.wait().exit_code, 0u);
     EXPECT_FALSE(std::filesystem::exists(game_report()));
-    EXPECT_FALSE(std::filesystem::exists(data_.path() / session_lock_file_name));
+    EXPECT_FALSE(std::filesystem::exists(player_data() / session_lock_file_name));
 }
 
 } // namespace
