@@ -20,6 +20,8 @@ import sys
 import zipfile
 import zlib
 
+from generated_files import write_if_changed
+
 EDITIONS = ("original-native", "remastered-native", "original-lus", "remastered-lus")
 
 # The number of files each edition ships; the launcher's manifest table is checked
@@ -221,21 +223,6 @@ def prune(root, relative, files, folders):
                 continue
             else:
                 remove(entry.path, mode)
-
-
-def write_if_changed(path, data):
-    try:
-        if os.path.getsize(path) == len(data):
-            with open(path, "rb") as existing:
-                if existing.read() == data:
-                    return False
-    except FileNotFoundError:
-        pass
-    temporary = path + ".tmp"  # a leftover is pruned on the next run
-    with open(temporary, "wb") as out:
-        out.write(data)
-    os.replace(temporary, path)
-    return True
 
 
 def read_executable(option, path):

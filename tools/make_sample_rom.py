@@ -12,6 +12,8 @@ import os
 import struct
 import sys
 
+from generated_files import write_if_changed
+
 ROM_SIZE = 12 * 1024 * 1024
 TITLE = b"ZARO 3150"
 
@@ -56,25 +58,6 @@ def v64_image(z64):
 def n64_image(z64):
     assert array.array("I").itemsize == 4
     return swapped(z64, "I")
-
-
-def write_if_changed(path, data):
-    try:
-        if os.path.getsize(path) == len(data):
-            with open(path, "rb") as existing:
-                if existing.read() == data:
-                    return
-    except FileNotFoundError:
-        pass
-    temporary = f"{path}.{os.getpid()}.tmp"
-    try:
-        with open(temporary, "wb") as out:
-            out.write(data)
-        os.replace(temporary, path)
-    except BaseException:
-        if os.path.exists(temporary):
-            os.unlink(temporary)
-        raise
 
 
 def main(argv=None):

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "editions/edition.h"
+#include "startup/installed_files.h"
 
 #include <windows.h>
 
 #include <filesystem>
 
 namespace zaro {
-
-inline constexpr const wchar_t* update_helper_name = L"Quillon.exe";
 
 inline constexpr const char* update_helper_start_error =
     "Cannot open the update helper. Your previous application is retained.";

@@ -37,10 +37,10 @@ void verify_rollback_helper(const std::filesystem::path& application_folder,
         throw user_error(no_previous_application_error);
     }
     require_absolute_unlinked_path(player_data_folder);
-    const std::filesystem::path helper = application_folder / L"Quillon.exe";
+    const std::filesystem::path helper = application_folder / update_helper_name;
     require_absolute_unlinked_path(helper);
 
-    const std::filesystem::path helper_name(L"Quillon.exe");
+    const std::filesystem::path helper_name(update_helper_name);
     for (const manifest_entry& entry : edition.installed_files_manifest) {
         if (std::filesystem::path(entry.relative_path) == helper_name) {
             if (!file_matches_digest(helper, entry.sha256_hex)) {

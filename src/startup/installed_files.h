@@ -15,6 +15,9 @@ inline constexpr const char* no_verified_rollback_helper_error =
     "This installation has no verified rollback helper";
 inline constexpr const char* rollback_helper_failed_error = "Rollback helper failed verification";
 
+// The update helper of the lus installations, beside the launcher.
+inline constexpr const wchar_t* update_helper_name = L"Quillon.exe";
+
 // Installed files are read whole up to this size.
 inline constexpr std::uint64_t installed_file_max_bytes = 134'217'728;
 

@@ -34,10 +34,10 @@ bool save_screenshot(HWND window, const std::filesystem::path& file) {
     GdiFlush();
     const DWORD row = static_cast<DWORD>((width * 3 + 3) & ~3);
     const DWORD image_size = row * static_cast<DWORD>(height);
-    BITMAPFILEHEADER header{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) +
-                                                      sizeof(BITMAPINFOHEADER) + image_size),
-                            0, 0,
-                            static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
+    BITMAPFILEHEADER header{
+        0x4D42,
+        static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + image_size), 0, 0,
+        static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(&header), sizeof header);
     out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
@@ -68,7 +68,8 @@ int wmain(int argc, wchar_t** argv) {
 
     // The remastered-native build first asks for the version: take its default, Remaster.
     if (edition == "remastered-native") {
-        if (const HWND chooser = gui::wait_for_window(launcher.id(), gui::dialog_class, L"Zaro 3150")) {
+        if (const HWND chooser =
+                gui::wait_for_window(launcher.id(), gui::dialog_class, L"Zaro 3150")) {
             gui::press_child(chooser, 101);
         }
     }
@@ -94,6 +95,7 @@ int wmain(int argc, wchar_t** argv) {
         std::puts("the game runtime was not started");
         return 1;
     }
-    std::printf("the game runtime received:\n%s", std::string(std::istreambuf_iterator<char>(received), {}).c_str());
+    std::printf("the game runtime received:\n%s\n",
+                std::string(std::istreambuf_iterator<char>(received), {}).c_str());
     return static_cast<int>(result.exit_code);
 }

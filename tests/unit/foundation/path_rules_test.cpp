@@ -1,6 +1,7 @@
 #include "foundation/path_rules.h"
 
 #include "foundation/user_error.h"
+#include "support/links.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -143,13 +144,13 @@ TEST(path_rules, walk_stops_at_the_longest_linked_path) {
     }
 }
 
-// Real links, made by the test fixture: Wine shows a Unix link to a folder as a reparse point
-// and the mount point behind Z:\ (the Unix root) as one too.
+// Real links: Wine shows a Unix link to a folder as a reparse point and the mount point
+// behind Z:\ (the Unix root) as one too.
 TEST(path_rules, real_links_are_refused_at_every_level) {
-    const std::filesystem::path links = test::build_folder() / L"test-links";
-    const DWORD fixture = GetFileAttributesW((links / L"folder-link").c_str());
-    ASSERT_TRUE(fixture != INVALID_FILE_ATTRIBUTES && (fixture & FILE_ATTRIBUTE_REPARSE_POINT))
-        << "the link fixture is missing: run through ctest (unit-foundation.links)";
+    const test::temporary_folder folder(L"links");
+    const std::filesystem::path links = folder.path();
+    std::filesystem::create_directories(links / L"real" / L"inner");
+    const test::symbolic_link link(links / L"real", links / L"folder-link");
     struct link_case {
         std::filesystem::path path;
         bool linked;
