@@ -94,8 +94,7 @@ constexpr DWORD game_exit_code = 7;
 struct played_edition {
     const char* label;
     std::string_view edition;
-    const wchar_t* edition_option; // the value of "--edition", or none
-    int chooser_link;              // the version chooser's link the player presses, or 0
+    int chooser_link; // the version chooser's link the player presses, or 0
     bool pack_on;
     // What the game must be told.
     bool remastered;
@@ -109,10 +108,6 @@ class played_edition_session : public played_session,
 TEST_P(played_edition_session, play_saves_the_choice_and_tells_the_game) {
     const played_edition& row = GetParam();
     const fs::path& installation = shared_installation(row.edition);
-    std::vector<std::wstring> options;
-    if (row.edition_option != nullptr) {
-        options = {L"--edition", row.edition_option};
-    }
     // As a caller might have set them: each must be set anew or removed before the game.
     const environment_changes game = {
         {L"GAME_DOUBLE_EXIT_CODE", std::to_wstring(game_exit_code)},
@@ -122,7 +117,7 @@ TEST_P(played_edition_session, play_saves_the_choice_and_tells_the_game) {
         {L"ZARO_RELEASE_VERSION", L"inherited"},
         {L"ZARO_RELEASE_EDITION", L"inherited"},
     };
-    running_process launcher = start_as_player(installation, row.edition, game, options);
+    running_process launcher = start_as_player(installation, row.edition, game);
     if (row.chooser_link != 0) {
         const HWND chooser =
             gui::wait_for_window(launcher.id(), gui::dialog_class, version_chooser_title);
@@ -163,18 +158,16 @@ TEST_P(played_edition_session, play_saves_the_choice_and_tells_the_game) {
 }
 
 constexpr played_edition played_editions[] = {
-    {"original_native_pack_off", "original-native", nullptr, 0, false, false, "0.3.2", false},
-    {"original_native_pack_on", "original-native", nullptr, 0, true, false, "0.3.2", false},
-    {"original_lus_pack_off", "original-lus", nullptr, 0, false, false, "0.3.2", true},
-    {"original_lus_pack_on", "original-lus", nullptr, 0, true, false, "0.3.2", true},
-    {"remastered_native_pack_off", "remastered-native", L"remaster", 0, false, true, "0.3.2",
-     false},
-    {"remastered_native_chosen_pack_on", "remastered-native", nullptr, version_button_remaster,
+    {"original_native_pack_off", "original-native", 0, false, false, "0.3.2", false},
+    {"original_native_pack_on", "original-native", 0, true, false, "0.3.2", false},
+    {"original_lus_pack_off", "original-lus", 0, false, false, "0.3.2", true},
+    {"original_lus_pack_on", "original-lus", 0, true, false, "0.3.2", true},
+    {"remastered_native_remaster_chosen_pack_on", "remastered-native", version_button_remaster,
      true, true, "0.3.2", false},
-    {"remastered_native_chosen_original_pack_off", "remastered-native", nullptr,
-     version_button_original, false, false, "0.3.2", false},
-    {"remastered_lus_pack_off", "remastered-lus", nullptr, 0, false, true, "0.3.3", true},
-    {"remastered_lus_pack_on", "remastered-lus", nullptr, 0, true, true, "0.3.3", true},
+    {"remastered_native_original_chosen_pack_off", "remastered-native", version_button_original,
+     false, false, "0.3.2", false},
+    {"remastered_lus_pack_off", "remastered-lus", 0, false, true, "0.3.3", true},
+    {"remastered_lus_pack_on", "remastered-lus", 0, true, true, "0.3.3", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(editions, played_edition_session, testing::ValuesIn(played_editions),
