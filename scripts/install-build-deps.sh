@@ -2,7 +2,7 @@
 # Installs what the build and the tests need on Debian 12 (run as root or with sudo).
 set -eu
 packages="cmake ninja-build python3 g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-nlohmann-json3-dev googletest wine64 xvfb openssl imagemagick iproute2"
+nlohmann-json3-dev googletest wine wine64 xvfb openssl imagemagick iproute2"
 missing=""
 for package in $packages; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
