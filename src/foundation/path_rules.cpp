@@ -90,9 +90,7 @@ void require_absolute_unlinked(const std::filesystem::path& path, const char* no
 }
 
 std::wstring comparable_form(const std::filesystem::path& path) {
-    const std::filesystem::path absolute =
-        is_absolute_windows_path(path) ? path : std::filesystem::current_path() / path;
-    std::wstring text = absolute.lexically_normal().native();
+    std::wstring text = made_absolute(path).lexically_normal().native();
     std::replace(text.begin(), text.end(), L'/', L'\\');
     for (wchar_t& unit : text) {
         if (unit >= L'A' && unit <= L'Z') {
@@ -114,6 +112,10 @@ bool is_absolute_windows_path(const std::filesystem::path& path) {
         return text.size() > 2 && is_separator(text[2]);
     }
     return true;
+}
+
+std::filesystem::path made_absolute(const std::filesystem::path& path) {
+    return is_absolute_windows_path(path) ? path : std::filesystem::current_path() / path;
 }
 
 void require_absolute_unlinked_path(const std::filesystem::path& path) {

@@ -15,6 +15,10 @@ inline constexpr const char* linked_update_folder_error = "Linked update folders
 // A drive root with a root directory, or a network root.
 bool is_absolute_windows_path(const std::filesystem::path& path);
 
+// A path that is absolute by that rule as it is; any other joined onto the current
+// directory. Nothing is resolved against the file system.
+std::filesystem::path made_absolute(const std::filesystem::path& path);
+
 // The path must be absolute and neither it nor any ancestor may be a reparse point.
 void require_absolute_unlinked_path(const std::filesystem::path& path);
 void require_absolute_unlinked_update_folder(const std::filesystem::path& path);

@@ -24,10 +24,6 @@ inline constexpr DWORD rom_dialog_capacity = 32768;
 inline constexpr wchar_t rom_dialog_filter[] =
     L"Nintendo 64 ROM (*.z64;*.v64;*.n64)\0*.z64;*.v64;*.n64\0All files\0*.*\0";
 
-std::filesystem::path made_absolute(const std::filesystem::path& path) {
-    return is_absolute_windows_path(path) ? path : std::filesystem::current_path() / path;
-}
-
 } // namespace
 
 void load_rom_location(std::unique_ptr<rom_image>& rom) {
