@@ -172,16 +172,16 @@ void run_message_loop(HWND window, play_mods_window_state& state) {
 
 } // namespace
 
-bool run_play_mods_window(const std::filesystem::path& application_folder,
-                          const std::filesystem::path& player_data_folder, mods_settings& chosen) {
+bool run_play_mods_window(const std::filesystem::path& app_folder,
+                          const std::filesystem::path& data_folder, mods_settings& chosen) {
     INITCOMMONCONTROLSEX common_controls{sizeof(INITCOMMONCONTROLSEX),
                                          ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
     if (!InitCommonControlsEx(&common_controls)) {
         throw user_error(cannot_initialize_tabs_error);
     }
     play_mods_window_state state{};
-    state.application_folder = application_folder;
-    state.player_data_folder = player_data_folder;
+    state.application_folder = app_folder;
+    state.player_data_folder = data_folder;
     load_settings_or_warn(state);
     register_window_class();
     const HWND window = CreateWindowExW(

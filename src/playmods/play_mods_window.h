@@ -35,8 +35,8 @@ struct play_mods_window_state {
 
 // Shows the Play / Mods window until it is gone. True only when the player pressed Play;
 // chosen receives the window's settings at the end.
-bool run_play_mods_window(const std::filesystem::path& application_folder,
-                          const std::filesystem::path& player_data_folder, mods_settings& chosen);
+bool run_play_mods_window(const std::filesystem::path& app_folder,
+                          const std::filesystem::path& data_folder, mods_settings& chosen);
 
 LRESULT CALLBACK play_mods_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 

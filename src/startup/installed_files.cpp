@@ -16,10 +16,10 @@ bool file_matches_digest(const std::filesystem::path& file, const char* sha256_h
 
 } // namespace
 
-void verify_installed_files(const std::filesystem::path& application_folder,
+void verify_installed_files(const std::filesystem::path& app_folder,
                             std::span<const manifest_entry> manifest) {
     for (const manifest_entry& entry : manifest) {
-        const std::filesystem::path file = application_folder / entry.relative_path;
+        const std::filesystem::path file = app_folder / entry.relative_path;
         require_absolute_unlinked_path(file);
         if (!file_matches_digest(file, entry.sha256_hex)) {
             throw user_error(installed_files_changed_error);
@@ -27,17 +27,17 @@ void verify_installed_files(const std::filesystem::path& application_folder,
     }
 }
 
-void verify_rollback_helper(const std::filesystem::path& application_folder,
-                            const std::filesystem::path& player_data_folder,
+void verify_rollback_helper(const std::filesystem::path& app_folder,
+                            const std::filesystem::path& data_folder,
                             const edition_constants& edition) {
     if (!edition.libultraship) {
         throw user_error(no_previous_application_error);
     }
-    if (!std::filesystem::exists(player_data_folder / L"update-history.dat")) {
+    if (!std::filesystem::exists(data_folder / L"update-history.dat")) {
         throw user_error(no_previous_application_error);
     }
-    require_absolute_unlinked_path(player_data_folder);
-    const std::filesystem::path helper = application_folder / update_helper_name;
+    require_absolute_unlinked_path(data_folder);
+    const std::filesystem::path helper = app_folder / update_helper_name;
     require_absolute_unlinked_path(helper);
 
     const std::filesystem::path helper_name(update_helper_name);

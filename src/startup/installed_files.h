@@ -22,12 +22,12 @@ inline constexpr const wchar_t* update_helper_name = L"Quillon.exe";
 inline constexpr std::uint64_t installed_file_max_bytes = 134'217'728;
 
 // Proves every file of the table against its digest; raises at the first failing file.
-void verify_installed_files(const std::filesystem::path& application_folder,
+void verify_installed_files(const std::filesystem::path& app_folder,
                             std::span<const manifest_entry> manifest);
 
 // The lus builds' check of the update helper; the native builds refuse at once.
-void verify_rollback_helper(const std::filesystem::path& application_folder,
-                            const std::filesystem::path& player_data_folder,
+void verify_rollback_helper(const std::filesystem::path& app_folder,
+                            const std::filesystem::path& data_folder,
                             const edition_constants& edition);
 
 // The same two checks for this build's process-wide folders and edition.

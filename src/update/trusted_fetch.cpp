@@ -41,10 +41,10 @@ update_url_parts crack_update_url(const std::wstring& url) {
 }
 
 bool is_trusted_update_url(std::wstring_view url, const update_url_parts& parts,
-                           std::wstring_view update_host) {
+                           std::wstring_view trusted_host) {
     return parts.cracked && parts.scheme == INTERNET_SCHEME_HTTPS && parts.port == 443 &&
            parts.user_name_length == 0 && parts.password_length == 0 && parts.extra.empty() &&
-           parts.host == update_host && url.find(L'#') == std::wstring_view::npos;
+           parts.host == trusted_host && url.find(L'#') == std::wstring_view::npos;
 }
 
 std::vector<char> fetch_trusted_update_url(const std::string& url, std::uint64_t max_bytes) {

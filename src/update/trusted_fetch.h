@@ -37,11 +37,11 @@ struct update_url_parts {
 
 update_url_parts crack_update_url(const std::wstring& url);
 
-// HTTPS on port 443 at exactly update_host, without user name, password, query or
+// HTTPS on port 443 at exactly trusted_host, without user name, password, query or
 // fragment. A '#' anywhere in url is refused as well: not every URL cracker moves a
 // fragment into the extra information, and one left in the path would pass otherwise.
 bool is_trusted_update_url(std::wstring_view url, const update_url_parts& parts,
-                           std::wstring_view update_host);
+                           std::wstring_view trusted_host);
 
 // One HTTPS GET on the update host of the build; the body, at most max_bytes long.
 // No redirect is followed and every status but 200 is refused.

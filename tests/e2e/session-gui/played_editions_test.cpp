@@ -171,8 +171,8 @@ constexpr played_edition played_editions[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(editions, played_edition_session, testing::ValuesIn(played_editions),
-                         [](const testing::TestParamInfo<played_edition>& info) {
-                             return std::string(info.param.label);
+                         [](const testing::TestParamInfo<played_edition>& instance) {
+                             return std::string(instance.param.label);
                          });
 
 // After Play the session checks the installation and the pack once more, before the lock.

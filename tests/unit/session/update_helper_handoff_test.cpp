@@ -63,16 +63,16 @@ TEST_F(update_helper_handoff, a_request_left_by_the_game_starts_the_helper_witho
         edition_choice = row.choice;
         std::filesystem::remove(helper_report);
         SetEnvironmentVariableW(L"GAME_DOUBLE_UPDATE_REQUEST", row.request_kind);
-        const std::filesystem::path request = export_game_environment({}, *row.build);
+        const std::filesystem::path exported_request = export_game_environment({}, *row.build);
         const DWORD exit_code = run_game_process(open_session_log(), build_game_command_line());
-        ASSERT_TRUE(std::filesystem::exists(request));
+        ASSERT_TRUE(std::filesystem::exists(exported_request));
         // The helper keeps running until this event is set.
         const std::wstring hold_name =
             L"zaro-test-helper-hold-" + std::to_wstring(GetCurrentProcessId());
         const unique_kernel_handle hold(CreateEventW(nullptr, TRUE, FALSE, hold_name.c_str()));
         SetEnvironmentVariableW(L"HELPER_DOUBLE_HOLD", hold_name.c_str());
 
-        start_update_helper(exit_code, request, *row.build);
+        start_update_helper(exit_code, exported_request, *row.build);
 
         ASSERT_TRUE(gui::eventually([&] { return std::filesystem::exists(helper_report); }));
         const nlohmann::json report = read_report(helper_report);
@@ -90,8 +90,9 @@ TEST_F(update_helper_handoff, a_request_left_by_the_game_starts_the_helper_witho
         EXPECT_EQ(report.at("arguments"),
                   nlohmann::json({utf8(folders.application / update_helper_name),
                                   utf8(folders.application), utf8(folders.player_data), row.version,
-                                  row.word, utf8(request), std::to_string(GetCurrentProcessId())}));
-        EXPECT_TRUE(std::filesystem::exists(request)) << "the request was touched";
+                                  row.word, utf8(exported_request),
+                                  std::to_string(GetCurrentProcessId())}));
+        EXPECT_TRUE(std::filesystem::exists(exported_request)) << "the request was touched";
     }
 }
 
