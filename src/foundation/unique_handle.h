@@ -31,6 +31,8 @@ public:
 
     handle_type get() const noexcept { return handle_; }
     explicit operator bool() const noexcept { return Traits::is_valid(handle_); }
+    // Member access, for holders of interface pointers (COM).
+    handle_type operator->() const noexcept { return handle_; }
 
     void reset(handle_type handle = Traits::empty()) noexcept {
         handle_type old = std::exchange(handle_, handle);
@@ -99,12 +101,21 @@ struct co_task_text_traits {
     static void close(wchar_t* p) noexcept { CoTaskMemFree(p); }
 };
 
+// The process environment block that GetEnvironmentStringsW hands out.
+struct environment_block_traits {
+    using handle_type = wchar_t*;
+    static wchar_t* empty() noexcept { return nullptr; }
+    static bool is_valid(wchar_t* p) noexcept { return p != nullptr; }
+    static void close(wchar_t* p) noexcept { FreeEnvironmentStringsW(p); }
+};
+
 using unique_kernel_handle = unique_handle<kernel_handle_traits>;
 using unique_file = unique_handle<file_handle_traits>;
 using winhttp_handle = unique_handle<winhttp_handle_traits>;
 using unique_bcrypt_algorithm = unique_handle<bcrypt_algorithm_traits>;
 using unique_local_memory = unique_handle<local_memory_traits>;
 using unique_co_task_text = unique_handle<co_task_text_traits>;
+using unique_environment_block = unique_handle<environment_block_traits>;
 template <typename Interface> using unique_com_ptr = unique_handle<com_pointer_traits<Interface>>;
 
 } // namespace zaro

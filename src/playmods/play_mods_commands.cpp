@@ -99,20 +99,20 @@ std::filesystem::path pick_texture_pack_folder(HWND owner) {
         throw user_error(cannot_open_folder_picker_error);
     }
     FILEOPENDIALOGOPTIONS options = 0;
-    if (FAILED(dialog.get()->GetOptions(&options))) {
+    if (FAILED(dialog->GetOptions(&options))) {
         options = 0;
     }
-    dialog.get()->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
-    dialog.get()->SetTitle(folder_picker_title);
-    if (FAILED(dialog.get()->Show(owner))) {
+    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+    dialog->SetTitle(folder_picker_title);
+    if (FAILED(dialog->Show(owner))) {
         return {};
     }
     unique_com_ptr<IShellItem> item;
-    if (FAILED(dialog.get()->GetResult(item.put()))) {
+    if (FAILED(dialog->GetResult(item.put()))) {
         return {};
     }
     unique_co_task_text text;
-    if (FAILED(item.get()->GetDisplayName(SIGDN_FILESYSPATH, text.put())) || !text) {
+    if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, text.put())) || !text) {
         return {};
     }
     return std::filesystem::path(std::wstring(text.get()));

@@ -1,6 +1,8 @@
 #include "session/game_environment.h"
 
 #include "foundation/text_conversion.h"
+#include "foundation/unique_handle.h"
+#include "session/player_data_checks.h"
 #include "startup/process_state.h"
 
 #include <windows.h>
@@ -38,8 +40,8 @@ bool is_scrubbed_variable_name(std::wstring_view name) {
 void scrub_inherited_environment() {
     // Names are copied first: the block must not change while it is walked.
     std::vector<std::wstring> names;
-    if (wchar_t* block = GetEnvironmentStringsW()) {
-        for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+    if (const unique_environment_block block(GetEnvironmentStringsW()); block) {
+        for (const wchar_t* entry = block.get(); *entry != L'\0'; entry += std::wcslen(entry) + 1) {
             const std::wstring_view text(entry);
             const std::size_t equals = text.find(L'=');
             if (equals != std::wstring_view::npos &&
@@ -47,7 +49,6 @@ void scrub_inherited_environment() {
                 names.emplace_back(text.substr(0, equals));
             }
         }
-        FreeEnvironmentStringsW(block);
     }
     for (const std::wstring& name : names) {
         remove_variable(name.c_str());

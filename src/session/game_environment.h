@@ -11,8 +11,6 @@ namespace zaro {
 
 inline constexpr const wchar_t* remaster_pack_folder_name = L"remaster-pack";
 inline constexpr const wchar_t* options_file_name = L"options.json";
-inline constexpr const wchar_t* controller_pak_file_name = L"controller.mpk";
-inline constexpr const wchar_t* input_config_file_name = L"input.cfg";
 
 // "remastered" for choice 1, otherwise "original".
 std::wstring_view edition_word(std::int32_t choice);

@@ -11,9 +11,6 @@
 namespace zaro {
 namespace {
 
-inline constexpr const wchar_t* controller_pak_name = L"controller.mpk";
-inline constexpr const wchar_t* input_config_name = L"input.cfg";
-
 bool is_blank(char unit) {
     return unit == ' ' || unit == '\t' || unit == '\v' || unit == '\f' || unit == '\r';
 }
@@ -58,7 +55,7 @@ bool is_valid_input_config_header(std::string_view content) {
 }
 
 void check_controller_pak() {
-    const std::filesystem::path file = player_data_folder / controller_pak_name;
+    const std::filesystem::path file = player_data_folder / controller_pak_file_name;
     if (!is_present(file)) {
         return;
     }
@@ -68,7 +65,7 @@ void check_controller_pak() {
 }
 
 void check_input_config_header() {
-    const std::filesystem::path file = player_data_folder / input_config_name;
+    const std::filesystem::path file = player_data_folder / input_config_file_name;
     if (!is_present(file)) {
         return;
     }
@@ -80,8 +77,8 @@ void check_input_config_header() {
 }
 
 void check_player_data_present() {
-    if (!is_present(player_data_folder / controller_pak_name) ||
-        !is_present(player_data_folder / input_config_name)) {
+    if (!is_present(player_data_folder / controller_pak_file_name) ||
+        !is_present(player_data_folder / input_config_file_name)) {
         throw user_error(player_data_missing_error);
     }
 }

@@ -5,6 +5,10 @@
 
 namespace zaro {
 
+// Files of the player-data folder that the checks read and the game is pointed at.
+inline constexpr const wchar_t* controller_pak_file_name = L"controller.mpk";
+inline constexpr const wchar_t* input_config_file_name = L"input.cfg";
+
 inline constexpr std::uint64_t controller_pak_size = 32768;
 inline constexpr std::uint64_t input_config_max_bytes = 1048576;
 

@@ -3,6 +3,7 @@
 // standard error, leaves an update request when GAME_DOUBLE_UPDATE_REQUEST is "file" or
 // "folder", and exits with GAME_DOUBLE_EXIT_CODE (decimal or 0x...).
 #include "double_support.h"
+#include "foundation/unique_handle.h"
 #include "support/handle_probe.h"
 
 #include <cstring>
@@ -21,15 +22,14 @@ constexpr char error_line[] = "game runtime double: standard error\n";
 
 nlohmann::json environment() {
     nlohmann::json variables = nlohmann::json::object();
-    wchar_t* block = GetEnvironmentStringsW();
-    for (const wchar_t* entry = block; entry && *entry; entry += std::wcslen(entry) + 1) {
+    const zaro::unique_environment_block block(GetEnvironmentStringsW());
+    for (const wchar_t* entry = block.get(); entry && *entry; entry += std::wcslen(entry) + 1) {
         const std::wstring_view text(entry);
         const std::size_t equals = text.find(L'=', 1);
         if (equals != std::wstring_view::npos) {
             variables[utf8(text.substr(0, equals))] = utf8(text.substr(equals + 1));
         }
     }
-    FreeEnvironmentStringsW(block);
     return variables;
 }
 

@@ -1,6 +1,7 @@
 #include "support/process_runner.h"
 
 #include "foundation/command_line_quoting.h"
+#include "support/process_state_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +34,8 @@ struct pipe_reader {
 };
 
 std::wstring environment_block(const std::map<std::wstring, std::optional<std::wstring>>& changes) {
-    std::map<std::wstring, std::wstring, std::less<>> variables;
-    wchar_t* block = GetEnvironmentStringsW();
-    for (const wchar_t* entry = block; entry && *entry; entry += wcslen(entry) + 1) {
-        const std::wstring text(entry);
-        const std::size_t equals = text.find(L'=', 1);
-        if (equals != std::wstring::npos) {
-            variables[text.substr(0, equals)] = text.substr(equals + 1);
-        }
-    }
-    FreeEnvironmentStringsW(block);
+    const std::vector<std::pair<std::wstring, std::wstring>> inherited = environment_variables();
+    std::map<std::wstring, std::wstring, std::less<>> variables(inherited.begin(), inherited.end());
     for (const auto& [name, value] : changes) {
         if (value) {
             variables[name] = *value;

@@ -1,5 +1,6 @@
 #include "support/process_state_guard.h"
 
+#include "foundation/unique_handle.h"
 #include "startup/process_state.h"
 
 #include <cwchar>
@@ -8,15 +9,14 @@ namespace zaro::test {
 
 std::vector<std::pair<std::wstring, std::wstring>> environment_variables() {
     std::vector<std::pair<std::wstring, std::wstring>> variables;
-    wchar_t* block = GetEnvironmentStringsW();
-    for (const wchar_t* entry = block; entry && *entry; entry += std::wcslen(entry) + 1) {
+    const unique_environment_block block(GetEnvironmentStringsW());
+    for (const wchar_t* entry = block.get(); entry && *entry; entry += std::wcslen(entry) + 1) {
         const std::wstring_view text(entry);
         const std::size_t equals = text.find(L'=', 1);
         if (equals != std::wstring_view::npos) {
             variables.emplace_back(text.substr(0, equals), text.substr(equals + 1));
         }
     }
-    FreeEnvironmentStringsW(block);
     return variables;
 }
 
