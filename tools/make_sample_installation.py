@@ -25,13 +25,11 @@ from generated_files import write_if_changed
 EDITIONS = ("original-native", "remastered-native", "original-lus", "remastered-lus")
 
 # The number of files each edition ships; the launcher's manifest table is checked
-# against these at compile time.
-SHIPPED_FILE_COUNT = {
-    "original-lus": 78,
-    "remastered-lus": 6037,
-    "remastered-native": 6034,
-    "original-native": 76,
-}
+# against the same file at compile time.
+SHIPPED_FILE_COUNTS = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                   os.pardir, "src", "editions", "shipped_file_counts.json")
+with open(SHIPPED_FILE_COUNTS) as counts:
+    SHIPPED_FILE_COUNT = json.load(counts)
 
 RELEASE_VERSION = {
     "original-native": "0.3.2",
@@ -239,7 +237,6 @@ def main(argv=None):
     parser.add_argument("--out", required=True, help="installation folder to fill")
     parser.add_argument("--game-runtime", required=True, help="executable shipped as ZaroWindowsRT64.exe")
     parser.add_argument("--update-helper", help="executable shipped as Quillon.exe (remastered-lus only)")
-    parser.add_argument("--stamp", help="file touched when the folder is complete")
     args = parser.parse_args(argv)
 
     if args.edition == "remastered-lus" and not args.update_helper:
@@ -260,12 +257,6 @@ def main(argv=None):
         os.makedirs(os.path.join(root, folder), exist_ok=True)
     for path, data in files.items():
         write_if_changed(os.path.join(root, path), data)
-
-    if args.stamp:
-        os.makedirs(os.path.dirname(os.path.abspath(args.stamp)), exist_ok=True)
-        with open(args.stamp, "ab"):
-            pass
-        os.utime(args.stamp)
     return 0
 
 

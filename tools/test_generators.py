@@ -10,6 +10,8 @@ import sys
 import tempfile
 import unittest
 
+from make_sample_installation import SHIPPED_FILE_COUNT
+
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 ROW = re.compile(r'    \{(\d+), L"([^"]+)", "([0-9a-f]{64})"\},')
 
@@ -74,8 +76,6 @@ class SampleRom(unittest.TestCase):
 
 
 class SampleInstallation(unittest.TestCase):
-    COUNTS = {"original-native": 76, "original-lus": 78, "remastered-native": 6034, "remastered-lus": 6037}
-
     def make(self, edition, out, runtime, helper):
         args = ["--edition", edition, "--out", out, "--game-runtime", runtime]
         if edition == "remastered-lus":
@@ -88,7 +88,7 @@ class SampleInstallation(unittest.TestCase):
             runtime, helper = os.path.join(work, "rt.exe"), os.path.join(work, "helper.exe")
             write(runtime, b"MZruntime")
             write(helper, b"MZhelper")
-            for edition, count in self.COUNTS.items():
+            for edition, count in SHIPPED_FILE_COUNT.items():
                 with self.subTest(edition):
                     root = os.path.join(work, edition)
                     self.make(edition, root, runtime, helper)
@@ -156,7 +156,7 @@ class SampleInstallation(unittest.TestCase):
                 self.assertEqual(target.read(), b"MZruntime")
             self.assertFalse(os.path.lexists(os.path.join(root, "docs", "linked-folder")))
             result, rows = manifest(root, "--exclude", kept[0], "--exclude", kept[1])
-            self.assertEqual(len(rows), 78, result.stderr)
+            self.assertEqual(len(rows), SHIPPED_FILE_COUNT["original-lus"], result.stderr)
 
 
 class Manifest(unittest.TestCase):

@@ -7,6 +7,7 @@ namespace zaro {
 // Values chosen when the build is configured; the same in all four editions.
 extern const std::wstring_view update_host;
 extern const std::string_view expected_rom_sha1;
-inline constexpr std::string_view launcher_version = "0.3.4";
+// The project version of the top-level CMakeLists.txt.
+extern const std::string_view launcher_version;
 
 } // namespace zaro

@@ -8,7 +8,9 @@ namespace {
 constexpr manifest_entry manifest[] = {
 #include "manifest-remastered-lus.inc"
 };
-static_assert(std::size(manifest) == 6037, "the remastered-lus installation ships 6037 files");
+// The build passes this edition's count from editions/shipped_file_counts.json.
+static_assert(std::size(manifest) == ZARO_SHIPPED_FILE_COUNT,
+              "the installation holds another number of files than shipped_file_counts.json");
 
 constexpr edition_constants edition{
     .identifier = "remastered-lus",

@@ -8,7 +8,9 @@ namespace {
 constexpr manifest_entry manifest[] = {
 #include "manifest-remastered-native.inc"
 };
-static_assert(std::size(manifest) == 6034, "the remastered-native installation ships 6034 files");
+// The build passes this edition's count from editions/shipped_file_counts.json.
+static_assert(std::size(manifest) == ZARO_SHIPPED_FILE_COUNT,
+              "the installation holds another number of files than shipped_file_counts.json");
 
 constexpr edition_constants edition{
     .identifier = "remastered-native",
