@@ -2,6 +2,7 @@
 // and driven from a second thread as a player would.
 #include "foundation/durable_writing.h"
 #include "foundation/text_conversion.h"
+#include "foundation/unique_handle.h"
 #include "foundation/user_error.h"
 #include "session/rom_location.h"
 #include "session/version_chooser.h"
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -171,19 +173,27 @@ TEST_F(rom_reselection, a_failing_choice_raises_without_asking_again) {
 }
 
 TEST_F(rom_reselection, a_proven_choice_that_cannot_be_saved_raises) {
-    const std::filesystem::path leftover =
-        folder_.path() / (L"rom-location-" + std::to_wstring(this_process) + L".tmp");
-    write_file(leftover, "");
     rom_dialogs_seen seen;
     in_process_driver driver(answer_rom_dialogs(seen, sample_rom().native()));
-    try {
-        reselect_rom(user_error(rom_missing_error), false, rom_);
-        ADD_FAILURE() << "the save went through";
-    } catch (const std::exception& error) {
-        EXPECT_STREQ(error.what(), cannot_create_new_file_error);
+    {
+        // Held by another program without delete sharing, the location cannot be replaced.
+        const unique_file held(CreateFileW(location_file().c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        try {
+            reselect_rom(user_error(rom_missing_error), false, rom_);
+            ADD_FAILURE() << "the save went through";
+        } catch (const std::exception& error) {
+            EXPECT_STREQ(error.what(), rom_location_save_error);
+        }
     }
     EXPECT_EQ(driver.finish(), 0);
     EXPECT_EQ(read_file(location_file()), "saved before");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "a temporary file was left";
 }
 
 // What a script saw of the version chooser.
