@@ -108,6 +108,17 @@ TEST_F(player_session, a_proven_choice_is_saved_and_the_session_goes_on) {
     EXPECT_EQ(read_file(location_file()), wide_to_utf8(sample_rom(L".n64").native()));
 }
 
+TEST_F(player_session, a_location_holding_nul_bytes_is_asked_for_again) {
+    // A damaged disk left zeros after the path; cut at the first one it names the sample ROM.
+    write_file(location_file(), wide_to_utf8(sample_rom().native()) + std::string(3, '\0'));
+    running_process launcher = start("original-native");
+    const HWND dialog = confirm_rom_required(launcher, invalid_rom_location_error);
+    ASSERT_NE(dialog, nullptr);
+    choose(dialog, sample_rom());
+    close_play_mods_window(launcher);
+    EXPECT_EQ(read_file(location_file()), wide_to_utf8(sample_rom().native()));
+}
+
 TEST_F(player_session, a_failing_choice_ends_in_the_action_required_box) {
     write_file(location_file(), "zaro3150.z64");
     const std::filesystem::path wrong = data_.path() / L"wrong.z64";
