@@ -8,6 +8,7 @@
 #include "session/version_chooser.h"
 #include "startup/process_state.h"
 #include "support/gui_driver.h"
+#include "support/rom_dialog_driver.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -59,17 +60,6 @@ private:
     std::thread thread_;
 };
 
-// The dialog's control of that class and id: in the ROM dialog the file list shares the id
-// of the Open button, and the file name box is an Edit inside a combo box of the same id.
-HWND control(HWND dialog, std::wstring_view class_name, int id) {
-    for (const HWND child : gui::descendants(dialog)) {
-        if (gui::control_id(child) == id && gui::window_class(child) == class_name) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
 // What a script saw of the ROM-required box and the ROM dialog.
 struct rom_dialogs_seen {
     gui::message_box box;
@@ -90,13 +80,8 @@ std::function<void()> answer_rom_dialogs(rom_dialogs_seen& seen, std::wstring ch
         if (dialog == nullptr) {
             return;
         }
-        seen.file_type = gui::window_text(control(dialog, L"ComboBox", 1136));
-        if (choice.empty()) {
-            gui::press(control(dialog, L"Button", IDCANCEL));
-        } else {
-            gui::set_text(control(dialog, L"Edit", 1148), choice);
-            gui::press(control(dialog, L"Button", IDOK));
-        }
+        seen.file_type = gui::window_text(dialog_control(dialog, L"ComboBox", 1136));
+        answer_rom_dialog(dialog, choice);
         gui::wait_until_gone(dialog);
     };
 }
