@@ -53,6 +53,9 @@ DOC_PAGES = (
 
 TEXTURE_FOLDERS = {"characters": "chr", "effects": "fx", "environment": "env", "interface": "ui", "items": "item"}
 
+# Shipped empty by original-native in place of its generated content.
+EMPTY_FILE = "docs/manual/style.css"
+
 # Launcher-owned names at the top of the folder.
 KEPT_TOP_LEVEL = ("player-data-location.txt", "launcher-*.exe")
 
@@ -161,6 +164,9 @@ def installation(edition, game_runtime, update_helper):
     for page in DOC_PAGES:
         files["docs/" + page] = f"Zaro 3150: {page}\n{seeded_bytes('docs/' + page, 48).hex()}\n".encode()
 
+    if edition == "original-native":
+        # One shipped file is empty, so the empty-file rule of the check is exercised.
+        files[EMPTY_FILE] = b""
     if edition.endswith("-lus"):
         files["libultraship.dll"] = fake_library("libultraship")
         files["lus-defaults.ini"] = b"[window]\nfullscreen=false\n[audio]\nbuffer=1024\n"

@@ -101,6 +101,9 @@ class SampleInstallation(unittest.TestCase):
                         self.assertEqual(cfg.readline(), "zaro-input 1\n")
                     if edition.startswith("remastered-"):
                         self.check_pack(os.path.join(root, "remaster-pack"), paths)
+                    # original-native lists one empty file, by the digest of empty input.
+                    empty = [row[1] for row in rows if row[2] == hashlib.sha256(b"").hexdigest()]
+                    self.assertEqual(empty, ["docs/manual/style.css"] if edition == "original-native" else [])
 
     def check_pack(self, pack_root, paths):
         with open(os.path.join(pack_root, "rt64.json")) as source:

@@ -3,6 +3,7 @@
 #include "foundation/unique_handle.h"
 #include "foundation/user_error.h"
 
+#include <limits>
 #include <vector>
 
 namespace zaro {
@@ -20,9 +21,12 @@ std::string hash_bytes_hex(const void* data, std::uint64_t size, const wchar_t* 
         throw user_error(checksum_prepare_error);
     }
     std::vector<UCHAR> digest(digest_length);
+    // The service takes a 32-bit count: a larger input is refused, never hashed cut short.
+    const bool fits = size <= std::numeric_limits<ULONG>::max();
     const NTSTATUS status =
-        BCryptHash(provider.get(), nullptr, 0, static_cast<PUCHAR>(const_cast<void*>(data)),
-                   static_cast<ULONG>(size), digest.data(), digest_length);
+        fits ? BCryptHash(provider.get(), nullptr, 0, static_cast<PUCHAR>(const_cast<void*>(data)),
+                          static_cast<ULONG>(size), digest.data(), digest_length)
+             : NTSTATUS{-1};
     provider.reset();
     if (status < 0) {
         throw user_error(checksum_calculate_error);

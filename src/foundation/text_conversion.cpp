@@ -4,11 +4,17 @@
 
 #include <windows.h>
 
+#include <climits>
+
 namespace zaro {
 
 std::wstring utf8_to_wide(std::string_view utf8) {
     if (utf8.empty()) {
         return {};
+    }
+    // The system takes a signed 32-bit count: a longer text is refused, never converted cut.
+    if (utf8.size() > INT_MAX) {
+        throw user_error(invalid_saved_file_path_error);
     }
     const int length = static_cast<int>(utf8.size());
     const int units =
@@ -24,6 +30,9 @@ std::wstring utf8_to_wide(std::string_view utf8) {
 std::string wide_to_utf8(std::wstring_view wide) {
     if (wide.empty()) {
         return {};
+    }
+    if (wide.size() > INT_MAX) {
+        throw user_error(invalid_text_in_file_path_error);
     }
     const int length = static_cast<int>(wide.size());
     const int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), length,
@@ -41,6 +50,9 @@ std::wstring utf8_to_display_text(std::string_view utf8) noexcept {
     try {
         return utf8_to_wide(utf8);
     } catch (const std::exception&) {
+    }
+    if (utf8.size() > INT_MAX) {
+        return {};
     }
     try {
         // Without the strict flag the system replaces each ill-formed sequence with U+FFFD.

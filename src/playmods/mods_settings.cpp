@@ -79,11 +79,8 @@ void save_mods_settings(const std::filesystem::path& player_data_folder,
                         const mods_settings& settings) {
     require_absolute_unlinked_path(player_data_folder);
     const std::string text = serialize_mods_settings(settings);
-    const DWORD process_id = GetCurrentProcessId();
-    const ULONGLONG tick_count = GetTickCount64();
     const std::filesystem::path temporary =
-        player_data_folder / (L"mods-settings-" + std::to_wstring(process_id) + L"-" +
-                              std::to_wstring(tick_count) + L".tmp");
+        player_data_folder / temporary_file_name(L"mods-settings-", L".tmp");
     write_new_file_durably(temporary, text.data(), text.size());
     const std::filesystem::path target = player_data_folder / mods_settings_file_name;
     require_absolute_unlinked_path(target);

@@ -31,7 +31,9 @@ void load_rom_location(std::unique_ptr<rom_image>& rom) {
         read_file_bytes_limited(player_data_folder / rom_location_name, rom_location_max_bytes);
     std::filesystem::path saved = utf8_to_wide(
         std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
-    if (!is_absolute_windows_path(saved)) {
+    // The system would end the path at a NUL unit, so a location holding one (a damaged
+    // disk leaves trailing zeros) would prove a ROM other than the one it names.
+    if (saved.native().find(L'\0') != std::wstring::npos || !is_absolute_windows_path(saved)) {
         throw user_error(invalid_rom_location_error);
     }
     rom_path = std::move(saved);
@@ -75,7 +77,7 @@ std::filesystem::path pick_rom_file() {
 void save_rom_location() {
     const std::string text = wide_to_utf8(made_absolute(rom_path).lexically_normal().native());
     const std::filesystem::path temporary =
-        player_data_folder / (L"rom-location-" + std::to_wstring(GetCurrentProcessId()) + L".tmp");
+        player_data_folder / temporary_file_name(L"rom-location-", L".tmp");
     write_new_file_durably(temporary, text.data(), text.size());
     move_over_target_or_remove(temporary, player_data_folder / rom_location_name,
                                rom_location_save_error);

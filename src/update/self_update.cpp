@@ -3,6 +3,7 @@
 #include "editions/build_settings.h"
 #include "foundation/checksum.h"
 #include "foundation/command_line_quoting.h"
+#include "foundation/durable_writing.h"
 #include "foundation/path_rules.h"
 #include "foundation/text_conversion.h"
 #include "foundation/unique_handle.h"
@@ -33,18 +34,14 @@ void store_cached_update(const std::filesystem::path& cache_folder,
                          const std::filesystem::path& cached_updater,
                          const std::vector<char>& bytes) {
     const std::filesystem::path temporary =
-        cache_folder / (L".verified-" + std::to_wstring(GetCurrentProcessId()) + L".exe");
+        cache_folder / temporary_file_name(L".verified-", L".exe");
     require_absolute_unlinked_update_folder(temporary);
     unique_file file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         throw user_error(cannot_create_update_cache_file_error);
     }
-    DWORD written = 0;
-    const bool wrote = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()),
-                                 &written, nullptr) != FALSE &&
-                       written == bytes.size();
-    const bool flushed = wrote && FlushFileBuffers(file.get()) != FALSE;
+    const bool flushed = write_all_and_flush(file.get(), bytes.data(), bytes.size());
     file.reset();
     if (!flushed ||
         !MoveFileExW(temporary.c_str(), cached_updater.c_str(), MOVEFILE_WRITE_THROUGH)) {

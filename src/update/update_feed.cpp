@@ -5,6 +5,7 @@
 #include "foundation/user_error.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zaro {
 namespace {
@@ -35,6 +36,35 @@ const nlohmann::json& supported_profiles() {
     static const nlohmann::json profiles = nlohmann::json::array(
         {"original-native", "remastered-native", "original-lus", "remastered-lus"});
     return profiles;
+}
+
+// "schema" as a signed 32-bit integer, 0 when absent. A floating value is truncated toward
+// zero before it is compared, so one beyond the 32-bit range never reaches a conversion.
+bool schema_reads_as_one(const nlohmann::json& feed) {
+    const auto schema = feed.find("schema");
+    if (schema == feed.end()) {
+        return false;
+    }
+    if (schema->is_number_float()) {
+        return std::trunc(schema->get<double>()) == 1.0;
+    }
+    return schema->get<std::int32_t>() == 1;
+}
+
+// "bytes" as a signed 64-bit integer, a floating value truncated toward zero. A number outside
+// the accepted sizes reads as 0, which the size rule refuses, before any conversion could
+// overflow; other kinds raise the library's type error.
+std::int64_t read_update_size(const nlohmann::json& bytes) {
+    if (bytes.is_number_float()) {
+        const double truncated = std::trunc(bytes.get<double>());
+        return truncated >= 1.0 && truncated <= static_cast<double>(max_update_bytes)
+                   ? static_cast<std::int64_t>(truncated)
+                   : 0;
+    }
+    if (bytes.is_number_unsigned() && bytes.get<std::uint64_t>() > max_update_bytes) {
+        return 0;
+    }
+    return bytes.get<std::int64_t>();
 }
 
 } // namespace
@@ -77,7 +107,7 @@ std::string expected_update_download_url(std::string_view update_host_utf8,
 launcher_update_offer parse_launcher_update_feed(const nlohmann::json& feed,
                                                  std::string_view update_host_utf8) {
     // Each test reads its member only when the ones before it passed.
-    if (!feed.is_object() || feed.value("schema", std::int32_t{0}) != 1 ||
+    if (!feed.is_object() || !schema_reads_as_one(feed) ||
         feed.value("product", std::string()) != "zaro3150-launcher" ||
         feed.value("platform", std::string()) != "windows-x64") {
         throw user_error(unsupported_update_feed_error);
@@ -95,7 +125,7 @@ launcher_update_offer parse_launcher_update_feed(const nlohmann::json& feed,
 
     std::string url = feed.at("url").get<std::string>();
     std::string sha256 = feed.at("sha256").get<std::string>();
-    const std::int64_t bytes = feed.at("bytes").get<std::int64_t>();
+    const std::int64_t bytes = read_update_size(feed.at("bytes"));
     const bool sha256_valid =
         sha256.size() == 64 && std::all_of(sha256.begin(), sha256.end(), is_lower_hex_digit);
     if (url != expected_update_download_url(update_host_utf8, version_text) || !sha256_valid ||

@@ -203,7 +203,8 @@ protected:
     std::filesystem::path cached_updater() const {
         return cache_folder() / widen("Marrowfen-Zaro3150-Mods-" + sha256_ + ".exe");
     }
-    std::wstring temporary_name() const {
+    // The temporary file a launcher with this process id would once have left behind.
+    std::wstring leftover_name() const {
         return L".verified-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
     }
 
@@ -293,9 +294,23 @@ TEST_F(self_update_flow, intact_cached_updater_is_reused_without_writing) {
     EXPECT_EQ(names_in(cache_folder()), std::set<std::wstring>{cached_updater().filename()});
 }
 
+TEST_F(self_update_flow, leftover_of_an_earlier_process_with_the_same_id_does_not_block) {
+    std::filesystem::create_directories(cache_folder());
+    write_file(cache_folder() / leftover_name(), "leftover of a dead launcher");
+    serve(feed(version).dump(), updater_route_);
+    EXPECT_TRUE(run(IDOK, 1));
+    const updater_record record = wait_for_updater();
+    ASSERT_FALSE(record.arguments.empty());
+    EXPECT_EQ(record.arguments[0], cached_updater().native());
+    EXPECT_EQ(read_file(cached_updater()), updater_bytes_);
+    EXPECT_EQ(read_file(cache_folder() / leftover_name()), "leftover of a dead launcher");
+    EXPECT_EQ(names_in(cache_folder()),
+              (std::set<std::wstring>{cached_updater().filename(), leftover_name()}));
+}
+
 // A failed update shows its sentence, leaves the disk as described and starts nothing.
 TEST_F(self_update_flow, failures_stop_with_their_sentence_and_leave_the_disk_as_it_was) {
-    enum class in_cache { nothing, short_file, altered_file, folder, leftover_temporary };
+    enum class in_cache { nothing, short_file, altered_file, folder };
     struct failure {
         const char* label;
         in_cache before;
@@ -311,8 +326,6 @@ TEST_F(self_update_flow, failures_stop_with_their_sentence_and_leave_the_disk_as
          update_checksum_error, true},
         {"folder under the cached name", in_cache::folder, false, false,
          cannot_lock_verified_update_error, true},
-        {"leftover temporary file", in_cache::leftover_temporary, false, false,
-         cannot_create_update_cache_file_error, true},
         {"short download", in_cache::nothing, true, false, update_checksum_error, false},
         {"altered download", in_cache::nothing, false, true, update_checksum_error, false},
     };
@@ -322,7 +335,6 @@ TEST_F(self_update_flow, failures_stop_with_their_sentence_and_leave_the_disk_as
         std::filesystem::remove_all(cache_folder(), ignored);
         std::string altered = updater_bytes_;
         altered[altered.size() / 2] ^= 0x55;
-        const std::string leftover = "leftover of a dead launcher";
         if (row.before != in_cache::nothing) {
             std::filesystem::create_directories(cache_folder());
         }
@@ -335,9 +347,6 @@ TEST_F(self_update_flow, failures_stop_with_their_sentence_and_leave_the_disk_as
             break;
         case in_cache::folder:
             std::filesystem::create_directory(cached_updater());
-            break;
-        case in_cache::leftover_temporary:
-            write_file(cache_folder() / temporary_name(), leftover);
             break;
         case in_cache::nothing:
             break;
@@ -371,18 +380,10 @@ TEST_F(self_update_flow, failures_stop_with_their_sentence_and_leave_the_disk_as
         case in_cache::folder:
             EXPECT_TRUE(std::filesystem::is_directory(cached_updater()));
             break;
-        case in_cache::leftover_temporary:
-            EXPECT_EQ(read_file(cache_folder() / temporary_name()), leftover);
-            EXPECT_FALSE(std::filesystem::exists(cached_updater()));
-            break;
         case in_cache::nothing:
             break;
         }
-        const std::set<std::wstring> expected_names =
-            row.before == in_cache::leftover_temporary
-                ? std::set<std::wstring>{temporary_name()}
-                : std::set<std::wstring>{cached_updater().filename()};
-        EXPECT_EQ(names_in(cache_folder()), expected_names);
+        EXPECT_EQ(names_in(cache_folder()), std::set<std::wstring>{cached_updater().filename()});
     }
 }
 

@@ -1,5 +1,7 @@
 #include "foundation/bounded_file_reading.h"
+#include "foundation/path_rules.h"
 #include "foundation/text_conversion.h"
+#include "session/player_data_checks.h"
 #include "startup/installed_files.h"
 #include "startup/launch_options.h"
 #include "support/launcher_runs.h"
@@ -159,7 +161,6 @@ TEST_F(player_data_location, is_read_whole_up_to_its_limit_and_must_be_utf8) {
         {"32,768 bytes", std::string(32'768, 'a'), nullptr},
         {"32,769 bytes", std::string(32'769, 'a'), invalid_file_size_error},
         {"empty", std::string(), nullptr},
-        {"a line break and a byte-order mark are kept", "\xEF\xBB\xBFT:\\data\r\n", nullptr},
         {"a lead byte without its continuation", "T:\\data\xC3(", invalid_saved_file_path_error},
         {"an encoded surrogate", "T:\\\xED\xA0\x80", invalid_saved_file_path_error},
         {"missing", std::nullopt, required_file_unreadable_error},
@@ -172,6 +173,36 @@ TEST_F(player_data_location, is_read_whole_up_to_its_limit_and_must_be_utf8) {
         }
         EXPECT_TRUE(ended_with(verify(), check.sentence));
     }
+}
+
+// A preflight uses the folder it names: the sample player data, to which any change of the
+// text leads elsewhere.
+TEST_F(player_data_location, names_the_folder_exactly_as_written) {
+    const fs::path player_data = folder_->path() / L"player-data";
+    copy_player_data(player_data);
+    const std::string folder = wide_to_utf8(player_data.native());
+    const struct {
+        const char* name;
+        std::string content;
+        const char* sentence;
+    } cases[] = {
+        {"the folder alone", folder, nullptr},
+        // Trimmed, either text would name the sample player data, and the preflight pass.
+        {"a line break and a byte-order mark are kept", "\xEF\xBB\xBF" + folder + "\r\n",
+         absolute_folder_required_error},
+        {"a line break is kept", folder + "\r\n", player_data_missing_error},
+        // Cut at the NUL, the system would be given the folder itself for every file in it.
+        {"a NUL byte is refused", folder + std::string(1, '\0'), required_file_unreadable_error},
+        {"a NUL byte and more", folder + std::string(1, '\0') + "\\other",
+         required_file_unreadable_error},
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        write_file(location_file(), check.content);
+        EXPECT_TRUE(ended_with(run_launcher({L"--preflight"}, std::nullopt, installation()),
+                               check.sentence));
+    }
+    fs::remove_all(player_data);
 }
 
 TEST_F(player_data_location, is_never_opened_when_data_dir_is_given) {

@@ -2,17 +2,20 @@
 // and driven from a second thread as a player would.
 #include "foundation/durable_writing.h"
 #include "foundation/text_conversion.h"
+#include "foundation/unique_handle.h"
 #include "foundation/user_error.h"
 #include "session/rom_location.h"
 #include "session/version_chooser.h"
 #include "startup/process_state.h"
 #include "support/gui_driver.h"
+#include "support/rom_dialog_driver.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -57,17 +60,6 @@ private:
     std::thread thread_;
 };
 
-// The dialog's control of that class and id: in the ROM dialog the file list shares the id
-// of the Open button, and the file name box is an Edit inside a combo box of the same id.
-HWND control(HWND dialog, std::wstring_view class_name, int id) {
-    for (const HWND child : gui::descendants(dialog)) {
-        if (gui::control_id(child) == id && gui::window_class(child) == class_name) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
 // What a script saw of the ROM-required box and the ROM dialog.
 struct rom_dialogs_seen {
     gui::message_box box;
@@ -88,13 +80,8 @@ std::function<void()> answer_rom_dialogs(rom_dialogs_seen& seen, std::wstring ch
         if (dialog == nullptr) {
             return;
         }
-        seen.file_type = gui::window_text(control(dialog, L"ComboBox", 1136));
-        if (choice.empty()) {
-            gui::press(control(dialog, L"Button", IDCANCEL));
-        } else {
-            gui::set_text(control(dialog, L"Edit", 1148), choice);
-            gui::press(control(dialog, L"Button", IDOK));
-        }
+        seen.file_type = gui::window_text(dialog_control(dialog, L"ComboBox", 1136));
+        answer_rom_dialog(dialog, choice);
         gui::wait_until_gone(dialog);
     };
 }
@@ -171,19 +158,27 @@ TEST_F(rom_reselection, a_failing_choice_raises_without_asking_again) {
 }
 
 TEST_F(rom_reselection, a_proven_choice_that_cannot_be_saved_raises) {
-    const std::filesystem::path leftover =
-        folder_.path() / (L"rom-location-" + std::to_wstring(this_process) + L".tmp");
-    write_file(leftover, "");
     rom_dialogs_seen seen;
     in_process_driver driver(answer_rom_dialogs(seen, sample_rom().native()));
-    try {
-        reselect_rom(user_error(rom_missing_error), false, rom_);
-        ADD_FAILURE() << "the save went through";
-    } catch (const std::exception& error) {
-        EXPECT_STREQ(error.what(), cannot_create_new_file_error);
+    {
+        // Held by another program without delete sharing, the location cannot be replaced.
+        const unique_file held(CreateFileW(location_file().c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        try {
+            reselect_rom(user_error(rom_missing_error), false, rom_);
+            ADD_FAILURE() << "the save went through";
+        } catch (const std::exception& error) {
+            EXPECT_STREQ(error.what(), rom_location_save_error);
+        }
     }
     EXPECT_EQ(driver.finish(), 0);
     EXPECT_EQ(read_file(location_file()), "saved before");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "a temporary file was left";
 }
 
 // What a script saw of the version chooser.

@@ -9,6 +9,7 @@
 #include "support/gui_driver.h"
 #include "support/play_mods_driver.h"
 #include "support/process_runner.h"
+#include "support/rom_dialog_driver.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -17,21 +18,6 @@
 
 namespace zaro::test {
 namespace {
-
-// The dialog's control of that class and id (the ROM dialog's file list shares the Open
-// button's id; its file name box is an Edit inside a combo box of the same id).
-HWND control(HWND dialog, std::wstring_view class_name, int id) {
-    for (const HWND child : gui::descendants(dialog)) {
-        if (gui::control_id(child) == id && gui::window_class(child) == class_name) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
-std::wstring reselect_text(const char* error) {
-    return utf8_to_wide(error) + L"\n\n" + rom_reselect_request;
-}
 
 // A player's launcher of a sample installation (which these runs never write to) on a
 // player-data folder of its own, copied from the sample and naming the sample ROM.
@@ -44,27 +30,6 @@ protected:
         arguments.push_back(data_.path().native());
         return running_process(sample_installation(edition) / launcher_name(edition),
                                {.arguments = arguments});
-    }
-
-    // Confirms the ROM-required box (checking its text and icon) and returns the ROM dialog.
-    static HWND confirm_rom_required(running_process& launcher, const char* error) {
-        const gui::message_box box = gui::wait_for_message_box(launcher.id(), rom_required_caption);
-        EXPECT_NE(box.window, nullptr);
-        if (box.window == nullptr) {
-            return nullptr;
-        }
-        EXPECT_EQ(box.text, reselect_text(error));
-        EXPECT_EQ(box.icon, gui::box_icon::information);
-        gui::press_child(box.window, IDOK);
-        const HWND dialog =
-            gui::wait_for_window(launcher.id(), gui::dialog_class, rom_dialog_title);
-        EXPECT_NE(dialog, nullptr);
-        return dialog;
-    }
-
-    static void choose(HWND dialog, const std::filesystem::path& file) {
-        gui::set_text(control(dialog, L"Edit", 1148), file.native());
-        gui::press(control(dialog, L"Button", IDOK));
     }
 
     // The session went on to the Play / Mods window without any dialog before it; closing
@@ -90,9 +55,9 @@ TEST_F(player_session, cancelled_rom_dialog_ends_with_0_and_keeps_the_location) 
     const std::string missing = wide_to_utf8((data_.path() / L"moved.z64").native());
     write_file(location_file(), missing);
     running_process launcher = start("original-native");
-    const HWND dialog = confirm_rom_required(launcher, rom_missing_error);
+    const HWND dialog = confirm_rom_required(launcher.id(), rom_missing_error);
     ASSERT_NE(dialog, nullptr);
-    gui::press(control(dialog, L"Button", IDCANCEL));
+    answer_rom_dialog(dialog, {});
     const process_result result = launcher.wait();
     EXPECT_EQ(result.exit_code, 0u);
     EXPECT_EQ(read_file(location_file()), missing);
@@ -101,11 +66,22 @@ TEST_F(player_session, cancelled_rom_dialog_ends_with_0_and_keeps_the_location) 
 TEST_F(player_session, a_proven_choice_is_saved_and_the_session_goes_on) {
     std::filesystem::remove(location_file());
     running_process launcher = start("original-native");
-    const HWND dialog = confirm_rom_required(launcher, required_file_unreadable_error);
+    const HWND dialog = confirm_rom_required(launcher.id(), required_file_unreadable_error);
     ASSERT_NE(dialog, nullptr);
-    choose(dialog, sample_rom(L".n64"));
+    answer_rom_dialog(dialog, sample_rom(L".n64"));
     close_play_mods_window(launcher);
     EXPECT_EQ(read_file(location_file()), wide_to_utf8(sample_rom(L".n64").native()));
+}
+
+TEST_F(player_session, a_location_holding_nul_bytes_is_asked_for_again) {
+    // A damaged disk left zeros after the path; cut at the first one it names the sample ROM.
+    write_file(location_file(), wide_to_utf8(sample_rom().native()) + std::string(3, '\0'));
+    running_process launcher = start("original-native");
+    const HWND dialog = confirm_rom_required(launcher.id(), invalid_rom_location_error);
+    ASSERT_NE(dialog, nullptr);
+    answer_rom_dialog(dialog, sample_rom());
+    close_play_mods_window(launcher);
+    EXPECT_EQ(read_file(location_file()), wide_to_utf8(sample_rom().native()));
 }
 
 TEST_F(player_session, a_failing_choice_ends_in_the_action_required_box) {
@@ -113,9 +89,9 @@ TEST_F(player_session, a_failing_choice_ends_in_the_action_required_box) {
     const std::filesystem::path wrong = data_.path() / L"wrong.z64";
     write_file(wrong, std::string(rom_image_size + 1, '\0'));
     running_process launcher = start("original-native");
-    const HWND dialog = confirm_rom_required(launcher, invalid_rom_location_error);
+    const HWND dialog = confirm_rom_required(launcher.id(), invalid_rom_location_error);
     ASSERT_NE(dialog, nullptr);
-    choose(dialog, wrong);
+    answer_rom_dialog(dialog, wrong);
 
     const gui::message_box box = gui::wait_for_message_box(launcher.id(), action_required_caption);
     ASSERT_NE(box.window, nullptr);

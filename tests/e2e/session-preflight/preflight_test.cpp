@@ -95,6 +95,10 @@ TEST_F(launcher_run, unattended_rom_failures_go_to_standard_error) {
         {"relative location", "zaro3150.z64", L"--preflight", invalid_rom_location_error},
         {"missing ROM", missing_location, L"--preflight", rom_missing_error},
         {"changed ROM", changed_location, L"--preflight", rom_unsupported_error},
+        // The system would end the path at the first NUL and prove the sample ROM before it.
+        {"sample ROM followed by NUL bytes",
+         wide_to_utf8(sample_rom().native()) + std::string(4, '\0'), L"--preflight",
+         invalid_rom_location_error},
         {"missing ROM, installer run", missing_location, L"--install", rom_missing_error},
     };
     for (const row& r : rows) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace zaro::test {
@@ -114,6 +115,23 @@ TEST(installed_files_check, reports_the_first_failing_file_in_table_order) {
         const process_result result = verify_application(small_edition, installation);
         EXPECT_TRUE(ended_with(result, fault.sentence));
     }
+}
+
+// The small sample ships "docs/manual/style.css" empty: it is read as zero bytes and proved
+// by the digest of empty input, and one byte in it is a change.
+TEST(installed_files_check, proves_an_empty_listed_file) {
+    const fs::path empty_file = L"docs/manual/style.css";
+    ASSERT_EQ(fs::file_size(sample_installation(small_edition) / empty_file), 0u);
+    const std::vector<std::wstring> listed = listed_files(small_edition);
+    ASSERT_NE(std::find(listed.begin(), listed.end(), L"docs/manual/style.css"), listed.end());
+
+    temporary_folder folder(L"empty-file");
+    const fs::path installation = folder.path() / L"installation";
+    copy_installation(small_edition, installation, folder.path() / L"player-data");
+    EXPECT_TRUE(passed(verify_application(small_edition, installation)));
+    write_file(installation / empty_file, std::string(1, '\0'));
+    EXPECT_TRUE(refused_with(verify_application(small_edition, installation),
+                             installed_files_changed_error));
 }
 
 TEST(installed_files_check, refuses_an_installation_reached_through_a_link) {

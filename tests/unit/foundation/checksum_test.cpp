@@ -1,6 +1,7 @@
 #include "foundation/checksum.h"
 
 #include "foundation/user_error.h"
+#include "support/reserved_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,20 @@ TEST(checksum, failures_raise_their_sentences) {
             ADD_FAILURE() << "hashed";
         } catch (const user_error& error) {
             EXPECT_STREQ(error.what(), row.sentence);
+        }
+    }
+}
+
+// The service takes a 32-bit count: 2^32 + 3 bytes beginning with "abc" would hash as "abc".
+TEST(checksum, input_beyond_the_32_bit_count_is_refused_not_cut) {
+    const test::reserved_memory range((std::uint64_t{1} << 32) + 3, "abc");
+    for (const wchar_t* algorithm : {L"SHA256", L"SHA1"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(algorithm)));
+        try {
+            hash_bytes_hex(range.data(), range.size(), algorithm);
+            ADD_FAILURE() << "hashed";
+        } catch (const user_error& error) {
+            EXPECT_STREQ(error.what(), checksum_calculate_error);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/unique_handle.h"
 #include "foundation/user_error.h"
+#include "support/reserved_memory.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,34 @@ TEST(durable_writing, new_file_gets_exactly_the_bytes) {
     write_new_file_durably(folder.path() / L"empty.tmp", nullptr, 0);
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / L"empty.tmp"));
     EXPECT_EQ(std::filesystem::file_size(folder.path() / L"empty.tmp"), 0u);
+}
+
+TEST(durable_writing, temporary_names_hold_the_process_id_and_the_tick_count) {
+    const ULONGLONG before = GetTickCount64();
+    const std::wstring name = temporary_file_name(L"rom-location-", L".tmp");
+    const ULONGLONG after = GetTickCount64();
+    const std::wstring start = L"rom-location-" + std::to_wstring(GetCurrentProcessId()) + L"-";
+    ASSERT_TRUE(name.starts_with(start) && name.ends_with(L".tmp")) << testing::PrintToString(name);
+    const std::wstring ticks = name.substr(start.size(), name.size() - start.size() - 4);
+    ASSERT_FALSE(ticks.empty());
+    ASSERT_EQ(ticks.find_first_not_of(L"0123456789"), std::wstring::npos);
+    EXPECT_EQ(ticks, std::to_wstring(std::stoull(ticks))) << "leading zeros";
+    EXPECT_GE(std::stoull(ticks), before);
+    EXPECT_LE(std::stoull(ticks), after);
+}
+
+// A content beyond the system's 32-bit count is refused before anything is written (the
+// range is address space only), and the file the call created goes again.
+TEST(durable_writing, unfinished_file_is_removed) {
+    const temporary_folder folder;
+    const test::reserved_memory content((std::uint64_t{1} << 32) + 3, "abc");
+    try {
+        write_new_file_durably(folder.path() / L"big.tmp", content.data(), content.size());
+        ADD_FAILURE() << "wrote";
+    } catch (const user_error& error) {
+        EXPECT_STREQ(error.what(), cannot_finish_writing_error);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 TEST(durable_writing, existing_name_is_never_opened_or_truncated) {

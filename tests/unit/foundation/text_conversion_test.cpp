@@ -1,6 +1,7 @@
 #include "foundation/text_conversion.h"
 
 #include "foundation/user_error.h"
+#include "support/reserved_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,32 @@ TEST(text_conversion, display_text_never_fails_and_keeps_what_is_well_formed) {
     for (const conversion_case& row : well_formed_cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(utf8_to_display_text(row.utf8), row.wide);
+    }
+}
+
+// The system takes signed 32-bit counts: 2^32 + 1 bytes beginning with "a" would convert as
+// "a", and 2^31 would reach it as a negative count.
+TEST(text_conversion, input_beyond_the_32_bit_count_is_refused_not_cut) {
+    for (const std::uint64_t length : {std::uint64_t{1} << 31, (std::uint64_t{1} << 32) + 1}) {
+        SCOPED_TRACE(length);
+        const test::reserved_memory bytes(length, "a");
+        const std::string_view utf8(bytes.data(), static_cast<std::size_t>(length));
+        try {
+            utf8_to_wide(utf8);
+            ADD_FAILURE() << "converted";
+        } catch (const user_error& error) {
+            EXPECT_STREQ(error.what(), invalid_saved_file_path_error);
+        }
+        EXPECT_TRUE(utf8_to_display_text(utf8).empty());
+
+        const test::reserved_memory units(length * sizeof(wchar_t), std::string_view("a\0", 2));
+        try {
+            wide_to_utf8(std::wstring_view(reinterpret_cast<const wchar_t*>(units.data()),
+                                           static_cast<std::size_t>(length)));
+            ADD_FAILURE() << "converted";
+        } catch (const user_error& error) {
+            EXPECT_STREQ(error.what(), invalid_text_in_file_path_error);
+        }
     }
 }
 

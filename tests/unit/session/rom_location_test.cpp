@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace zaro::test {
 namespace {
@@ -42,9 +43,17 @@ protected:
     }
 
     std::filesystem::path location_file() const { return folder_.path() / L"rom-location.txt"; }
-    std::filesystem::path temporary_file() const {
-        return folder_.path() /
-               (L"rom-location-" + std::to_wstring(GetCurrentProcessId()) + L".tmp");
+    // The names of the temporary files of saves in the folder, sorted.
+    std::vector<std::wstring> temporary_files() const {
+        std::vector<std::wstring> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+            const std::wstring name = entry.path().filename().native();
+            if (name.starts_with(L"rom-location-")) {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     // The sentence load_rom_location raises for a location file, or "" when it loads.
@@ -86,6 +95,9 @@ TEST_F(rom_location, saved_location_rules) {
         {"carriage return and line feed", rom + "\r\n", rom_missing_error},
         {"quoted", "\"" + rom + "\"", invalid_rom_location_error},
         {"not UTF-8", rom + "\xC0\xAF", invalid_saved_file_path_error},
+        // The system would end the path at the NUL and open the ROM before it.
+        {"trailing NUL bytes", rom + std::string(3, '\0'), invalid_rom_location_error},
+        {"a NUL inside", rom + std::string(1, '\0') + ".txt", invalid_rom_location_error},
         {"the longest readable", longest, rom_missing_error},
         {"one byte too long", longest + "a", invalid_file_size_error},
     };
@@ -112,7 +124,7 @@ TEST_F(rom_location, save_writes_the_normal_absolute_path_alone) {
     rom_path = folder_.path() / L"sub" / L".." / L"Zaro \u00e4 3150.z64";
     save_rom_location();
     EXPECT_EQ(read_file(location_file()), utf8_of(folder_.path()) + "\\Zaro \xC3\xA4 3150.z64");
-    EXPECT_FALSE(std::filesystem::exists(temporary_file()));
+    EXPECT_TRUE(temporary_files().empty());
     EXPECT_EQ(utf8_of(rom_path),
               utf8_of(folder_.path() / L"sub" / L".." / L"Zaro \u00e4 3150.z64"));
 
@@ -121,18 +133,21 @@ TEST_F(rom_location, save_writes_the_normal_absolute_path_alone) {
     EXPECT_EQ(read_file(location_file()), utf8_of(sample_rom()));
 }
 
-TEST_F(rom_location, leftover_temporary_file_keeps_the_saved_location) {
+TEST_F(rom_location, leftover_of_an_earlier_process_with_the_same_id_does_not_block_the_save) {
     write_file(location_file(), "old");
-    write_file(temporary_file(), "leftover");
-    rom_path = sample_rom();
-    try {
-        save_rom_location();
-        ADD_FAILURE() << "the save went through";
-    } catch (const std::exception& error) {
-        EXPECT_STREQ(error.what(), cannot_create_new_file_error);
+    // Left by a launcher that had this process id: one named as before with the id alone,
+    // one named with the id and an earlier tick count.
+    const std::wstring id = std::to_wstring(GetCurrentProcessId());
+    const std::vector<std::wstring> leftovers = {
+        L"rom-location-" + id + L"-" + std::to_wstring(GetTickCount64() - 1) + L".tmp",
+        L"rom-location-" + id + L".tmp"};
+    for (const std::wstring& name : leftovers) {
+        write_file(folder_.path() / name, "leftover");
     }
-    EXPECT_EQ(read_file(location_file()), "old");
-    EXPECT_EQ(read_file(temporary_file()), "leftover");
+    rom_path = sample_rom();
+    save_rom_location();
+    EXPECT_EQ(read_file(location_file()), utf8_of(sample_rom()));
+    EXPECT_EQ(temporary_files(), leftovers);
 }
 
 TEST_F(rom_location, failed_move_removes_the_temporary_file) {
@@ -145,7 +160,7 @@ TEST_F(rom_location, failed_move_removes_the_temporary_file) {
         EXPECT_STREQ(error.what(), rom_location_save_error);
     }
     EXPECT_TRUE(std::filesystem::is_directory(location_file()));
-    EXPECT_FALSE(std::filesystem::exists(temporary_file()));
+    EXPECT_TRUE(temporary_files().empty());
 }
 
 TEST_F(rom_location, rom_step_without_asking) {
