@@ -138,6 +138,12 @@ HGDIOBJ font_for(UINT dpi, unique_gdi_object& scaled_font) {
     return scaled_font.get();
 }
 
+// The tab control pads its labels by a fixed 6 by 3 pixels, which would leave them cramped
+// on a larger scale; the padding grows with the scale like the rest.
+void scale_tab_padding(HWND tab_control, UINT dpi) {
+    SendMessageW(tab_control, TCM_SETPADDING, 0, MAKELPARAM(scaled(6, dpi), scaled(3, dpi)));
+}
+
 void create_controls(HWND window, play_mods_window_state& state) {
     const std::wstring title(this_edition().play_page_title);
     const UINT dpi = window_dpi(window);
@@ -148,6 +154,9 @@ void create_controls(HWND window, play_mods_window_state& state) {
             layout.extended_style, layout.class_name, text, layout.style, scaled(layout.x, dpi),
             scaled(layout.y, dpi), scaled(layout.width, dpi), scaled(layout.height, dpi), window,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), app_instance, nullptr);
+        if (layout.stored == stored_as::tab_control && dpi != USER_DEFAULT_SCREEN_DPI) {
+            scale_tab_padding(control, dpi);
+        }
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
         state.controls.push_back(control);
         switch (layout.stored) {
@@ -189,6 +198,9 @@ void rescale(HWND window, play_mods_window_state& state, UINT dpi, const RECT& s
         SetWindowPos(state.controls[i], nullptr, scaled(layout.x, dpi), scaled(layout.y, dpi),
                      scaled(layout.width, dpi), scaled(layout.height, dpi),
                      SWP_NOZORDER | SWP_NOACTIVATE);
+        if (layout.stored == stored_as::tab_control) {
+            scale_tab_padding(state.controls[i], dpi);
+        }
         SendMessageW(state.controls[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
     SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
