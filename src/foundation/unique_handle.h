@@ -86,6 +86,14 @@ struct local_memory_traits {
     static void close(HLOCAL h) noexcept { LocalFree(h); }
 };
 
+// GDI objects made by the program, such as fonts (never stock objects).
+struct gdi_object_traits {
+    using handle_type = HGDIOBJ;
+    static HGDIOBJ empty() noexcept { return nullptr; }
+    static bool is_valid(HGDIOBJ h) noexcept { return h != nullptr; }
+    static void close(HGDIOBJ h) noexcept { DeleteObject(h); }
+};
+
 template <typename Interface> struct com_pointer_traits {
     using handle_type = Interface*;
     static Interface* empty() noexcept { return nullptr; }
@@ -114,6 +122,7 @@ using unique_file = unique_handle<file_handle_traits>;
 using winhttp_handle = unique_handle<winhttp_handle_traits>;
 using unique_bcrypt_algorithm = unique_handle<bcrypt_algorithm_traits>;
 using unique_local_memory = unique_handle<local_memory_traits>;
+using unique_gdi_object = unique_handle<gdi_object_traits>;
 using unique_co_task_text = unique_handle<co_task_text_traits>;
 using unique_environment_block = unique_handle<environment_block_traits>;
 template <typename Interface> using unique_com_ptr = unique_handle<com_pointer_traits<Interface>>;

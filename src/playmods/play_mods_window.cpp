@@ -8,7 +8,9 @@
 
 #include <commctrl.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
 
 namespace zaro {
 namespace {
@@ -90,16 +92,73 @@ void insert_tab(HWND tab_control, int index, const wchar_t* text) {
                  reinterpret_cast<LPARAM>(&item));
 }
 
+// The layout's pixels are those of a 96-DPI display; other scales multiply them.
+int scaled(int pixels, UINT dpi) {
+    return MulDiv(pixels, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
+}
+
+UINT window_dpi(HWND window) {
+    const UINT dpi = GetDpiForWindow(window);
+    return dpi != 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+constexpr DWORD window_style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD window_extended_style = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+constexpr SIZE window_size_at_96_dpi{735, 495};
+
+// The outer size at this scale: the client area that the 96-DPI size leaves inside the
+// 96-DPI frame, scaled, inside the frame of this scale (whose caption grows differently).
+SIZE window_size(UINT dpi) {
+    RECT frame_96{};
+    AdjustWindowRectExForDpi(&frame_96, window_style, FALSE, window_extended_style,
+                             USER_DEFAULT_SCREEN_DPI);
+    RECT area{0, 0, scaled(window_size_at_96_dpi.cx - (frame_96.right - frame_96.left), dpi),
+              scaled(window_size_at_96_dpi.cy - (frame_96.bottom - frame_96.top), dpi)};
+    AdjustWindowRectExForDpi(&area, window_style, FALSE, window_extended_style, dpi);
+    return {area.right - area.left, area.bottom - area.top};
+}
+
+// The stock GUI font is made for the system's scale; at another one the controls get the
+// same face at the scaled height, made here and kept in the state until replaced.
+HGDIOBJ font_for(UINT dpi, unique_gdi_object& scaled_font) {
+    const HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
+    const UINT system_dpi = GetDpiForSystem();
+    LOGFONTW face{};
+    if (dpi == system_dpi || GetObjectW(stock, sizeof face, &face) != sizeof face) {
+        scaled_font.reset();
+        return stock;
+    }
+    face.lfHeight = MulDiv(face.lfHeight, static_cast<int>(dpi), static_cast<int>(system_dpi));
+    unique_gdi_object made(CreateFontIndirectW(&face));
+    if (!made) {
+        scaled_font.reset();
+        return stock;
+    }
+    scaled_font = std::move(made);
+    return scaled_font.get();
+}
+
+// The tab control pads its labels by a fixed 6 by 3 pixels, which would leave them cramped
+// on a larger scale; the padding grows with the scale like the rest.
+void scale_tab_padding(HWND tab_control, UINT dpi) {
+    SendMessageW(tab_control, TCM_SETPADDING, 0, MAKELPARAM(scaled(6, dpi), scaled(3, dpi)));
+}
+
 void create_controls(HWND window, play_mods_window_state& state) {
     const std::wstring title(this_edition().play_page_title);
-    const HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
+    const UINT dpi = window_dpi(window);
+    const HGDIOBJ font = font_for(dpi, state.scaled_font);
     for (const control_layout& layout : controls) {
         const wchar_t* text = layout.text != nullptr ? layout.text : title.c_str();
         const HWND control = CreateWindowExW(
-            layout.extended_style, layout.class_name, text, layout.style, layout.x, layout.y,
-            layout.width, layout.height, window,
+            layout.extended_style, layout.class_name, text, layout.style, scaled(layout.x, dpi),
+            scaled(layout.y, dpi), scaled(layout.width, dpi), scaled(layout.height, dpi), window,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), app_instance, nullptr);
+        if (layout.stored == stored_as::tab_control && dpi != USER_DEFAULT_SCREEN_DPI) {
+            scale_tab_padding(control, dpi);
+        }
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        state.controls.push_back(control);
         switch (layout.stored) {
         case stored_as::tab_control:
             state.tab_control = control;
@@ -127,6 +186,25 @@ void create_controls(HWND window, play_mods_window_state& state) {
     refresh_mods_controls(state);
     SendMessageW(state.tab_control, TCM_SETCURSEL, 0, 0);
     show_page(state, 0);
+}
+
+// The window moved to a display of another scale: the controls and their font follow it,
+// and the window takes the rectangle the system suggests.
+void rescale(HWND window, play_mods_window_state& state, UINT dpi, const RECT& suggested) {
+    unique_gdi_object previous_font = std::move(state.scaled_font);
+    const HGDIOBJ font = font_for(dpi, state.scaled_font);
+    for (std::size_t i = 0; i < state.controls.size() && i < std::size(controls); ++i) {
+        const control_layout& layout = controls[i];
+        SetWindowPos(state.controls[i], nullptr, scaled(layout.x, dpi), scaled(layout.y, dpi),
+                     scaled(layout.width, dpi), scaled(layout.height, dpi),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        if (layout.stored == stored_as::tab_control) {
+            scale_tab_padding(state.controls[i], dpi);
+        }
+        SendMessageW(state.controls[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void load_settings_or_warn(play_mods_window_state& state) {
@@ -184,12 +262,19 @@ bool run_play_mods_window(const std::filesystem::path& app_folder,
     state.player_data_folder = data_folder;
     load_settings_or_warn(state);
     register_window_class();
-    const HWND window = CreateWindowExW(
-        WS_EX_CONTROLPARENT | WS_EX_APPWINDOW, play_mods_window_class, play_mods_window_title,
-        WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT, 735,
-        495, nullptr, nullptr, app_instance, &state);
+    const HWND window =
+        CreateWindowExW(window_extended_style, play_mods_window_class, play_mods_window_title,
+                        window_style, CW_USEDEFAULT, CW_USEDEFAULT, window_size_at_96_dpi.cx,
+                        window_size_at_96_dpi.cy, nullptr, nullptr, app_instance, &state);
     if (window == nullptr) {
         throw user_error(cannot_open_play_mods_window_error);
+    }
+    // Its scale is known once it exists, on the display the system chose for it.
+    const UINT dpi = window_dpi(window);
+    if (dpi != USER_DEFAULT_SCREEN_DPI) {
+        const SIZE size = window_size(dpi);
+        SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     ShowWindow(window, SW_SHOW);
     run_message_loop(window, state);
@@ -224,6 +309,9 @@ LRESULT CALLBACK play_mods_window_proc(HWND window, UINT message, WPARAM wparam,
         return 0;
     case WM_CLOSE:
         DestroyWindow(window);
+        return 0;
+    case WM_DPICHANGED:
+        rescale(window, *state, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
         return 0;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lparam);

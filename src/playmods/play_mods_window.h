@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/unique_handle.h"
 #include "playmods/mods_settings.h"
 
 #include <windows.h>
@@ -19,7 +20,7 @@ inline constexpr const wchar_t* mods_settings_load_warning_caption =
     L"Zaro Mods settings could not be loaded \u2014 select a pack again";
 
 // The window's working state; it lives exactly as long as one run_play_mods_window call.
-// The handles are child windows of the window and go with it.
+// The window handles are child windows of the window and go with it; the font outlives them.
 struct play_mods_window_state {
     std::filesystem::path application_folder;
     std::filesystem::path player_data_folder;
@@ -31,6 +32,10 @@ struct play_mods_window_state {
     HWND status_label = nullptr;
     std::vector<HWND> play_page_controls;
     std::vector<HWND> mods_page_controls;
+    // Every control in creation order, laid out again when the display scale changes.
+    std::vector<HWND> controls;
+    // The controls' font when the window's scale is not the system's (else the stock font).
+    unique_gdi_object scaled_font;
 };
 
 // Shows the Play / Mods window until it is gone. True only when the player pressed Play;

@@ -56,6 +56,9 @@ int wmain(int argc, wchar_t** argv) {
         std::fputs("usage: play_sample_session EDITION SCREENSHOT.bmp REPORT.txt\n", stderr);
         return 2;
     }
+    // Per-monitor aware like the launcher, so that the window's size and pixels are read as
+    // they are on the screen at every display scale.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     const std::wstring edition_wide = argv[1];
     const std::string edition(edition_wide.begin(), edition_wide.end());
     const std::filesystem::path report = argv[3];

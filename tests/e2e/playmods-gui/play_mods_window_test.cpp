@@ -6,6 +6,7 @@
 #include "startup/process_state.h"
 #include "support/gui_driver.h"
 #include "support/play_mods_driver.h"
+#include "support/process_runner.h"
 #include "support/test_paths.h"
 #include "support/texture_packs.h"
 
@@ -15,6 +16,7 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -61,14 +63,25 @@ std::wstring status_text(HWND window) {
     return last;
 }
 
-// The box with this caption, read and then dismissed with OK.
-gui::message_box answer_box(std::wstring_view caption) {
+// The box with this caption, read (with its owner, when asked) and then dismissed with OK.
+gui::message_box answer_box(std::wstring_view caption, HWND* owner = nullptr) {
     gui::message_box box = gui::wait_for_message_box(this_process(), caption);
+    if (owner != nullptr) {
+        *owner = box.window != nullptr ? GetWindow(box.window, GW_OWNER) : nullptr;
+    }
     if (box.window != nullptr) {
         gui::press_child(box.window, IDOK);
         gui::wait_until_gone(box.window);
     }
     return box;
+}
+
+// The window that has the keyboard focus in the thread of this window.
+HWND focused_window(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    return info.hwndFocus;
 }
 
 bool mods_page_shown(HWND window) {
@@ -119,6 +132,11 @@ window_result run_driven(const fs::path& application, const fs::path& player_dat
 
 class play_mods_window_test : public testing::Test {
 protected:
+    // The launcher's manifest makes it per-monitor aware; so is this program.
+    static void SetUpTestSuite() {
+        SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    }
+
     void SetUp() override {
         app_instance = GetModuleHandleW(nullptr);
         for (const fs::path& folder : {application_, player_data_}) {
@@ -141,7 +159,111 @@ struct control_seen {
     std::wstring text;
     int id;
     bool visible;
+    DWORD style; // without WS_VISIBLE, which the page decides
+    DWORD extended_style;
+    RECT area; // in the window's client area
+    HGDIOBJ font;
 };
+
+// The control's font as its face and height, read while the font exists.
+struct font_seen {
+    std::wstring face;
+    LONG height = 0;
+};
+
+font_seen font_of(HGDIOBJ font) {
+    LOGFONTW face{};
+    if (GetObjectW(font, sizeof face, &face) != sizeof face) {
+        return {L"(no font)", 0};
+    }
+    return {face.lfFaceName, face.lfHeight};
+}
+
+// The window's controls, in creation order (the tab control's own children left out).
+std::vector<HWND> controls_of(HWND window) {
+    std::vector<HWND> controls;
+    for (const HWND child : gui::descendants(window)) {
+        if (GetParent(child) == window) {
+            controls.push_back(child);
+        }
+    }
+    return controls;
+}
+
+control_seen see(HWND window, HWND control) {
+    RECT area{};
+    GetWindowRect(control, &area);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&area), 2);
+    return {gui::window_class(control),
+            gui::window_text(control),
+            gui::control_id(control),
+            IsWindowVisible(control) != FALSE,
+            static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE)) & ~WS_VISIBLE,
+            static_cast<DWORD>(GetWindowLongPtrW(control, GWL_EXSTYLE)),
+            area,
+            reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0))};
+}
+
+std::vector<control_seen> read_controls(HWND window) {
+    std::vector<control_seen> controls;
+    for (const HWND control : controls_of(window)) {
+        controls.push_back(see(window, control));
+    }
+    return controls;
+}
+
+constexpr DWORD tab_stop = WS_CHILD | WS_TABSTOP;
+constexpr DWORD push = tab_stop | BS_PUSHBUTTON;
+constexpr DWORD check = tab_stop | BS_AUTOCHECKBOX;
+constexpr DWORD read_only = WS_CHILD | ES_READONLY | ES_AUTOHSCROLL;
+constexpr wchar_t play_text[] =
+    L"Your own supported ROM is required. Existing saves, controllers and graphics settings are "
+    L"retained.\n\nUse Mods (F4) to choose a compatible external RT64 texture pack. Shipped game "
+    L"files remain verified and unchanged.";
+constexpr wchar_t play_notes[] =
+    L"Texture changes apply when you press Play. Close the game before switching packs.\nOnly "
+    L"one external pack can be active at a time; disable it to use this edition's built-in "
+    L"textures.";
+constexpr wchar_t mods_text[] =
+    L"External texture mods \u2014 RT64 configuration 3 / hash version 5\nMapped PNG/DDS files "
+    L"must use real Zaro runtime hashes. Arbitrary gameplay code, DLLs and scripts are "
+    L"unsupported.";
+
+// What the window shows at 96 DPI, in creation order; areas are left, top, right, bottom.
+// The tab control adds WS_CLIPSIBLINGS to its style itself.
+const std::vector<control_seen>& expected_controls() {
+    static const std::vector<control_seen> expected = {
+        {L"SysTabControl32", L"", 100, true, tab_stop | WS_CLIPSIBLINGS, 0, {14, 12, 704, 392}},
+        {L"Static", L"Zaro 3150 Original", 0, true, WS_CHILD, 0, {34, 58, 674, 86}},
+        {L"Static", play_text, 0, true, WS_CHILD, 0, {34, 100, 664, 195}},
+        {L"Static", play_notes, 0, true, WS_CHILD, 0, {34, 215, 664, 275}},
+        {L"Static", mods_text, 0, false, WS_CHILD, 0, {34, 58, 664, 113}},
+        {L"Edit", L"Q:/Packs/Mine", 0, false, read_only, WS_EX_CLIENTEDGE, {34, 130, 659, 156}},
+        {L"Button", L"Choose texture pack folder...", 201, false, push, 0, {34, 170, 274, 200}},
+        {L"Button", L"Enable selected texture pack", 202, false, check, 0, {34, 215, 614, 240}},
+        {L"Button", L"Validate pack", 203, false, push, 0, {34, 255, 194, 285}},
+        {L"Static", first_status, 0, false, WS_CHILD, 0, {34, 305, 664, 360}},
+        {L"Button", L"Updates", 303, true, push, 0, {34, 410, 174, 444}},
+        {L"Button", L"Play", 301, true, tab_stop | BS_DEFPUSHBUTTON, 0, {475, 410, 580, 444}},
+        {L"Button", L"Close", 302, true, push, 0, {595, 410, 700, 444}},
+    };
+    return expected;
+}
+
+std::string describe(const RECT& area) {
+    return "(" + std::to_string(area.left) + ", " + std::to_string(area.top) + ") to (" +
+           std::to_string(area.right) + ", " + std::to_string(area.bottom) + ")";
+}
+
+bool overlap(const RECT& a, const RECT& b) {
+    RECT both{};
+    return IntersectRect(&both, &a, &b) != FALSE;
+}
+
+bool inside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
 
 TEST_F(play_mods_window_test, opens_on_the_play_tab_and_switches_pages) {
     const std::string settings = R"({"enabled": true, "folder": "Q:/Packs/Mine", "schema": 1})";
@@ -157,18 +279,14 @@ TEST_F(play_mods_window_test, opens_on_the_play_tab_and_switches_pages) {
     bool open_after_escape = false;
     bool mods_after_f4 = false;
     bool play_after_tab_click = false;
+    bool focus_on_a_control = false;
     bool mods_after_second_f4 = false;
     const window_result result = run_driven(application_, player_data_, [&] {
         const HWND window = play_mods_window();
         caption = gui::window_text(window);
         GetWindowRect(window, &frame);
         style = GetWindowLongPtrW(window, GWL_STYLE);
-        for (const HWND child : gui::descendants(window)) {
-            if (GetParent(child) == window) {
-                controls.push_back({gui::window_class(child), gui::window_text(child),
-                                    gui::control_id(child), IsWindowVisible(child) != FALSE});
-            }
-        }
+        controls = read_controls(window);
         shown_folder = folder_text(window);
         box_ticked = pack_box_ticked(window);
         const HWND tabs = gui::child_with_id(window, tab);
@@ -190,7 +308,12 @@ TEST_F(play_mods_window_test, opens_on_the_play_tab_and_switches_pages) {
         play_after_tab_click = gui::eventually([&] { return !mods_page_shown(window); }, 5000) &&
                                SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == 0;
 
-        gui::key(window, VK_F4);
+        // F4 goes to the control that has the focus, and still opens the Mods page.
+        gui::key(window, VK_TAB);
+        HWND focus = nullptr;
+        focus_on_a_control = gui::eventually(
+            [&] { return GetParent(focus = focused_window(window)) == window; }, 5000);
+        gui::key(focus, VK_F4);
         mods_after_second_f4 = gui::eventually([&] { return mods_page_shown(window); }, 5000);
         gui::press_child(window, close);
         gui::wait_until_gone(window);
@@ -204,33 +327,8 @@ TEST_F(play_mods_window_test, opens_on_the_play_tab_and_switches_pages) {
               WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
 
     EXPECT_EQ(this_edition().play_page_title, L"Zaro 3150 Original");
-    const std::vector<control_seen> expected = {
-        {L"SysTabControl32", L"", 100, true},
-        {L"Static", L"Zaro 3150 Original", 0, true},
-        {L"Static",
-         L"Your own supported ROM is required. Existing saves, controllers and graphics settings "
-         L"are retained.\n\nUse Mods (F4) to choose a compatible external RT64 texture pack. "
-         L"Shipped game files remain verified and unchanged.",
-         0, true},
-        {L"Static",
-         L"Texture changes apply when you press Play. Close the game before switching packs.\n"
-         L"Only one external pack can be active at a time; disable it to use this edition's "
-         L"built-in textures.",
-         0, true},
-        {L"Static",
-         L"External texture mods \u2014 RT64 configuration 3 / hash version 5\nMapped PNG/DDS "
-         L"files must use real Zaro runtime hashes. Arbitrary gameplay code, DLLs and scripts "
-         L"are unsupported.",
-         0, false},
-        {L"Edit", L"Q:/Packs/Mine", 0, false},
-        {L"Button", L"Choose texture pack folder...", 201, false},
-        {L"Button", L"Enable selected texture pack", 202, false},
-        {L"Button", L"Validate pack", 203, false},
-        {L"Static", first_status, 0, false},
-        {L"Button", L"Updates", 303, true},
-        {L"Button", L"Play", 301, true},
-        {L"Button", L"Close", 302, true},
-    };
+    const std::vector<control_seen>& expected = expected_controls();
+    const HGDIOBJ stock_font = GetStockObject(DEFAULT_GUI_FONT);
     ASSERT_EQ(controls.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i + 1);
@@ -239,6 +337,11 @@ TEST_F(play_mods_window_test, opens_on_the_play_tab_and_switches_pages) {
         EXPECT_EQ(controls[i].text, expected[i].text);
         EXPECT_EQ(controls[i].id, expected[i].id);
         EXPECT_EQ(controls[i].visible, expected[i].visible);
+        EXPECT_EQ(controls[i].style, expected[i].style);
+        EXPECT_EQ(controls[i].extended_style, expected[i].extended_style);
+        EXPECT_TRUE(EqualRect(&controls[i].area, &expected[i].area) != FALSE)
+            << describe(controls[i].area);
+        EXPECT_EQ(controls[i].font, stock_font);
     }
     EXPECT_EQ(shown_folder, L"Q:/Packs/Mine");
     EXPECT_TRUE(box_ticked);
@@ -246,12 +349,239 @@ TEST_F(play_mods_window_test, opens_on_the_play_tab_and_switches_pages) {
     EXPECT_TRUE(open_after_escape);
     EXPECT_TRUE(mods_after_f4);
     EXPECT_TRUE(play_after_tab_click);
+    EXPECT_TRUE(focus_on_a_control);
     EXPECT_TRUE(mods_after_second_f4);
 
     EXPECT_FALSE(result.played);
     EXPECT_TRUE(result.chosen.enabled);
     EXPECT_EQ(result.chosen.folder.native(), L"Q:/Packs/Mine");
     EXPECT_EQ(read_file(settings_file_), settings);
+}
+
+// What a whole window needs of one control, measured in this process while its font exists.
+struct control_fit {
+    control_seen control;
+    font_seen font;
+    RECT client; // the control's own client area
+    SIZE text;   // the text as the control lays it out: wrapped for a Static, else one line
+};
+
+struct layout_seen {
+    UINT dpi = 0;
+    RECT client{};
+    RECT tab_page{}; // the tab control's display area, in the window's client area
+    std::vector<control_fit> controls;
+};
+
+SIZE text_extent(HGDIOBJ font, const std::wstring& text, int width, bool wrapped) {
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ previous = SelectObject(dc, font);
+    const std::wstring shown = text.empty() ? L"Ag" : text;
+    RECT area{0, 0, width, 0};
+    DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &area,
+              DT_CALCRECT | DT_EXPANDTABS | (wrapped ? DT_WORDBREAK : DT_SINGLELINE));
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    return {area.right - area.left, area.bottom - area.top};
+}
+
+layout_seen read_layout(HWND window) {
+    layout_seen layout;
+    layout.dpi = GetDpiForWindow(window);
+    GetClientRect(window, &layout.client);
+    for (const HWND control : controls_of(window)) {
+        control_fit fit{see(window, control), {}, {}, {}};
+        fit.font = font_of(fit.control.font);
+        GetClientRect(control, &fit.client);
+        fit.text = text_extent(fit.control.font, fit.control.text, fit.client.right,
+                               _wcsicmp(fit.control.class_name.c_str(), L"Static") == 0);
+        layout.controls.push_back(fit);
+    }
+    if (!layout.controls.empty()) {
+        layout.tab_page = layout.controls.front().control.area;
+        SendMessageW(gui::child_with_id(window, tab), TCM_ADJUSTRECT, FALSE,
+                     reinterpret_cast<LPARAM>(&layout.tab_page));
+    }
+    return layout;
+}
+
+// Every control inside the client area, on the tab's page when it is drawn on the tab at
+// 96 DPI, overlapping no control it does not overlap at 96 DPI, its text shown whole, in
+// the stock font's face at the height of this scale.
+void expect_whole(const layout_seen& layout, UINT dpi) {
+    const std::vector<control_seen>& expected = expected_controls();
+    ASSERT_EQ(layout.controls.size(), expected.size());
+    const font_seen stock = font_of(GetStockObject(DEFAULT_GUI_FONT));
+    const LONG font_height =
+        MulDiv(stock.height, static_cast<int>(dpi), static_cast<int>(GetDpiForSystem()));
+    const int button_margin = MulDiv(20, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const control_fit& fit = layout.controls[i];
+        const RECT& area = fit.control.area;
+        EXPECT_TRUE(inside(area, layout.client))
+            << describe(area) << " in " << describe(layout.client);
+        if (i > 0 && inside(expected[i].area, expected.front().area)) {
+            EXPECT_TRUE(inside(area, layout.tab_page))
+                << describe(area) << " on " << describe(layout.tab_page);
+        }
+        for (std::size_t j = i + 1; j < expected.size(); ++j) {
+            if (!overlap(expected[i].area, expected[j].area)) {
+                EXPECT_FALSE(overlap(area, layout.controls[j].control.area))
+                    << "control " << j + 1 << ": " << describe(area) << " and "
+                    << describe(layout.controls[j].control.area);
+            }
+        }
+        const std::wstring& kind = expected[i].class_name;
+        if (kind == L"Static") {
+            EXPECT_LE(fit.text.cx, fit.client.right);
+            EXPECT_LE(fit.text.cy, fit.client.bottom);
+        } else if (kind == L"Button") {
+            EXPECT_LE(fit.text.cx + button_margin, fit.client.right);
+            EXPECT_LE(fit.text.cy, fit.client.bottom);
+        } else if (kind == L"Edit") {
+            EXPECT_LE(fit.text.cy, fit.client.bottom);
+        }
+        EXPECT_EQ(fit.font.face, stock.face);
+        EXPECT_EQ(fit.font.height, font_height);
+    }
+}
+
+// At the prefix's display scale; the next test runs it again at 150 % and 200 %.
+TEST_F(play_mods_window_test, whole_at_the_display_scale) {
+    layout_seen layout;
+    run_driven(application_, player_data_, [&] {
+        const HWND window = play_mods_window();
+        layout = read_layout(window);
+        gui::press_child(window, close);
+        gui::wait_until_gone(window);
+    });
+    if (const char* wanted = std::getenv("ZARO_TEST_DPI")) {
+        EXPECT_EQ(layout.dpi, std::stoul(wanted));
+    }
+    expect_whole(layout, layout.dpi);
+}
+
+// The prefix's display scale for programs started from now on; the previous value (or its
+// absence) is put back at the end.
+class display_scale_setting {
+public:
+    explicit display_scale_setting(DWORD dpi) {
+        DWORD size = sizeof previous_;
+        had_value_ = RegGetValueW(HKEY_CURRENT_USER, desktop_key, value_name, RRF_RT_REG_DWORD,
+                                  nullptr, &previous_, &size) == ERROR_SUCCESS;
+        applied_ = set(dpi);
+    }
+    display_scale_setting(const display_scale_setting&) = delete;
+    display_scale_setting& operator=(const display_scale_setting&) = delete;
+    ~display_scale_setting() {
+        if (had_value_) {
+            set(previous_);
+        } else {
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, desktop_key, value_name);
+        }
+    }
+    bool applied() const { return applied_; }
+
+private:
+    static constexpr wchar_t desktop_key[] = L"Control Panel\\Desktop";
+    static constexpr wchar_t value_name[] = L"LogPixels";
+
+    static bool set(DWORD dpi) {
+        return RegSetKeyValueW(HKEY_CURRENT_USER, desktop_key, value_name, REG_DWORD, &dpi,
+                               sizeof dpi) == ERROR_SUCCESS;
+    }
+
+    DWORD previous_ = 0;
+    bool had_value_ = false;
+    bool applied_ = false;
+};
+
+// The display scale is read when a program starts, so each scale gets a run of its own.
+TEST_F(play_mods_window_test, whole_at_150_and_200_percent) {
+    wchar_t self[MAX_PATH] = {};
+    ASSERT_NE(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    for (const DWORD dpi : {144u, 192u}) {
+        SCOPED_TRACE(dpi);
+        process_result result;
+        {
+            const display_scale_setting scale(dpi);
+            ASSERT_TRUE(scale.applied());
+            process_options options;
+            options.arguments = {L"--gtest_filter=play_mods_window_test.whole_at_the_display_scale",
+                                 L"--gtest_color=no"};
+            options.environment[L"ZARO_TEST_DPI"] = std::to_wstring(dpi);
+            result = run_process(self, options);
+        }
+        // A filter that matched nothing would pass too: the one test must have run.
+        EXPECT_TRUE(result.exit_code == 0 &&
+                    result.standard_output.find("[  PASSED  ] 1 test.") != std::string::npos)
+            << result.standard_output << result.standard_error;
+    }
+}
+
+// A move to a display of another scale: the window takes the suggested rectangle, the
+// controls and their font follow the new scale, and a move back restores the 96-DPI look.
+TEST_F(play_mods_window_test, follows_a_move_to_a_display_of_another_scale) {
+    const UINT moved_dpi = 144;
+    RECT suggested{}, frame_after_move{}, frame_after_return{}, opened{};
+    layout_seen after_move;
+    std::vector<control_seen> after_return;
+    HGDIOBJ scaled_font = nullptr;
+    bool scaled_font_freed = false;
+    run_driven(application_, player_data_, [&] {
+        const HWND window = play_mods_window();
+        GetWindowRect(window, &opened);
+        RECT client{};
+        GetClientRect(window, &client);
+        suggested = {0, 0, MulDiv(client.right, moved_dpi, USER_DEFAULT_SCREEN_DPI),
+                     MulDiv(client.bottom, moved_dpi, USER_DEFAULT_SCREEN_DPI)};
+        AdjustWindowRectExForDpi(
+            &suggested, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+            static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)), moved_dpi);
+        OffsetRect(&suggested, opened.left + 40 - suggested.left, opened.top + 30 - suggested.top);
+        SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(moved_dpi, moved_dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        GetWindowRect(window, &frame_after_move);
+        after_move = read_layout(window);
+        scaled_font = after_move.controls.empty() ? nullptr : after_move.controls[0].control.font;
+
+        SendMessageW(window, WM_DPICHANGED,
+                     MAKEWPARAM(USER_DEFAULT_SCREEN_DPI, USER_DEFAULT_SCREEN_DPI),
+                     reinterpret_cast<LPARAM>(&opened));
+        GetWindowRect(window, &frame_after_return);
+        after_return = read_controls(window);
+        scaled_font_freed = GetObjectType(scaled_font) == 0;
+        gui::press_child(window, close);
+        gui::wait_until_gone(window);
+    });
+    EXPECT_TRUE(EqualRect(&frame_after_move, &suggested) != FALSE) << describe(frame_after_move);
+    expect_whole(after_move, moved_dpi);
+    const std::vector<control_seen>& expected = expected_controls();
+    ASSERT_EQ(after_move.controls.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const RECT& at_96 = expected[i].area;
+        const auto scale = [&](LONG pixels) {
+            return MulDiv(pixels, moved_dpi, USER_DEFAULT_SCREEN_DPI);
+        };
+        const RECT moved{scale(at_96.left), scale(at_96.top),
+                         scale(at_96.left) + scale(at_96.right - at_96.left),
+                         scale(at_96.top) + scale(at_96.bottom - at_96.top)};
+        EXPECT_TRUE(EqualRect(&after_move.controls[i].control.area, &moved) != FALSE)
+            << describe(after_move.controls[i].control.area);
+    }
+
+    EXPECT_TRUE(EqualRect(&frame_after_return, &opened) != FALSE) << describe(frame_after_return);
+    ASSERT_EQ(after_return.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_TRUE(EqualRect(&after_return[i].area, &expected[i].area) != FALSE)
+            << describe(after_return[i].area);
+        EXPECT_EQ(after_return[i].font, GetStockObject(DEFAULT_GUI_FONT));
+    }
+    EXPECT_NE(scaled_font, GetStockObject(DEFAULT_GUI_FONT));
+    EXPECT_TRUE(scaled_font_freed);
 }
 
 TEST_F(play_mods_window_test, close_box_and_alt_f4_end_without_playing) {
@@ -352,6 +682,8 @@ TEST_F(play_mods_window_test, failed_commands_show_the_error_box_and_keep_the_wi
     write_file(broken_pack / L"rt64.json", "{\"configuration\": \xFF}");
 
     gui::message_box validate_off, validate_empty, play_empty, choose_broken;
+    HWND window_seen = nullptr;
+    HWND owners[4] = {};
     bool cancelled = false;
     gui::message_box after_cancel;
     std::wstring status_after, folder_after;
@@ -359,19 +691,20 @@ TEST_F(play_mods_window_test, failed_commands_show_the_error_box_and_keep_the_wi
     bool open_after = false;
     const window_result result = run_driven(application_, player_data_, [&] {
         const HWND window = play_mods_window();
+        window_seen = window;
         gui::key(window, VK_F4);
         gui::press_child(window, validate);
-        validate_off = answer_box(error_caption);
+        validate_off = answer_box(error_caption, &owners[0]);
 
         gui::press_child(window, enable); // ticked by hand, no folder was ever chosen
         gui::eventually([&] { return pack_box_ticked(window); }, 5000);
         gui::press_child(window, validate);
-        validate_empty = answer_box(error_caption);
+        validate_empty = answer_box(error_caption, &owners[1]);
         gui::press_child(window, play);
-        play_empty = answer_box(error_caption);
+        play_empty = answer_box(error_caption, &owners[2]);
 
         pick_pack_folder(this_process(), window, broken_pack);
-        choose_broken = answer_box(error_caption);
+        choose_broken = answer_box(error_caption, &owners[3]);
 
         cancelled = pick_pack_folder(this_process(), window, {});
         after_cancel = gui::wait_for_message_box(this_process(), error_caption, 1000);
@@ -386,20 +719,25 @@ TEST_F(play_mods_window_test, failed_commands_show_the_error_box_and_keep_the_wi
     const struct {
         const char* label;
         const gui::message_box& box;
+        HWND owner;
         std::wstring text;
     } boxes[] = {
-        {"validate with the box clear", validate_off, L"Enable a selected pack to validate it."},
-        {"validate without a folder", validate_empty,
+        {"validate with the box clear", validate_off, owners[0],
+         L"Enable a selected pack to validate it."},
+        {"validate without a folder", validate_empty, owners[1],
          L"Choose an existing absolute texture pack folder."},
-        {"play without a folder", play_empty, L"Choose an existing absolute texture pack folder."},
+        {"play without a folder", play_empty, owners[2],
+         L"Choose an existing absolute texture pack folder."},
     };
     for (const auto& row : boxes) {
         SCOPED_TRACE(row.label);
         ASSERT_NE(row.box.window, nullptr);
         EXPECT_EQ(row.box.text, row.text);
         EXPECT_EQ(row.box.icon, gui::box_icon::error);
+        EXPECT_EQ(row.owner, window_seen);
     }
     ASSERT_NE(choose_broken.window, nullptr);
+    EXPECT_EQ(owners[3], window_seen);
     EXPECT_TRUE(choose_broken.text.starts_with(L"[json.exception.parse_error.101]"))
         << choose_broken.text;
     EXPECT_NE(choose_broken.text.find(L'\uFFFD'), std::wstring::npos) << choose_broken.text;
