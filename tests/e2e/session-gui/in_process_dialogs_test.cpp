@@ -6,6 +6,7 @@
 #include "session/rom_location.h"
 #include "session/version_chooser.h"
 #include "startup/process_state.h"
+#include "support/error_of.h"
 #include "support/gui_driver.h"
 #include "support/test_paths.h"
 
@@ -158,12 +159,8 @@ TEST_F(rom_reselection, a_failing_choice_raises_without_asking_again) {
     write_file(choice, std::string(rom_image_size - 1, '\0'));
     rom_dialogs_seen seen;
     in_process_driver driver(answer_rom_dialogs(seen, choice.native()));
-    try {
-        reselect_rom(user_error(rom_unsupported_error), false, rom_);
-        ADD_FAILURE() << "the failing choice was accepted";
-    } catch (const std::exception& error) {
-        EXPECT_STREQ(error.what(), rom_wrong_kind_error);
-    }
+    EXPECT_EQ(error_of([&] { reselect_rom(user_error(rom_unsupported_error), false, rom_); }),
+              rom_wrong_kind_error);
     EXPECT_EQ(driver.finish(), 0);
     EXPECT_TRUE(seen.dialog_shown);
     EXPECT_FALSE(rom_);
@@ -176,12 +173,8 @@ TEST_F(rom_reselection, a_proven_choice_that_cannot_be_saved_raises) {
     write_file(leftover, "");
     rom_dialogs_seen seen;
     in_process_driver driver(answer_rom_dialogs(seen, sample_rom().native()));
-    try {
-        reselect_rom(user_error(rom_missing_error), false, rom_);
-        ADD_FAILURE() << "the save went through";
-    } catch (const std::exception& error) {
-        EXPECT_STREQ(error.what(), cannot_create_new_file_error);
-    }
+    EXPECT_EQ(error_of([&] { reselect_rom(user_error(rom_missing_error), false, rom_); }),
+              cannot_create_new_file_error);
     EXPECT_EQ(driver.finish(), 0);
     EXPECT_EQ(read_file(location_file()), "saved before");
 }

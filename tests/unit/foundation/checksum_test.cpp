@@ -1,6 +1,6 @@
 #include "foundation/checksum.h"
 
-#include "foundation/user_error.h"
+#include "support/error_of.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 
 namespace zaro {
 namespace {
+
+using test::error_of;
 
 TEST(checksum, known_digests_as_lower_case_hex) {
     struct digest_case {
@@ -47,12 +49,7 @@ TEST(checksum, failures_raise_their_sentences) {
     };
     for (const failure_case& row : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(row.algorithm)));
-        try {
-            hash_bytes_hex("abc", 3, row.algorithm);
-            ADD_FAILURE() << "hashed";
-        } catch (const user_error& error) {
-            EXPECT_STREQ(error.what(), row.sentence);
-        }
+        EXPECT_EQ(error_of([&] { hash_bytes_hex("abc", 3, row.algorithm); }), row.sentence);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "foundation/durable_writing.h"
 
 #include "foundation/unique_handle.h"
-#include "foundation/user_error.h"
+#include "support/error_of.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 namespace zaro {
 namespace {
 
+using test::error_of;
 using test::read_file;
 using test::temporary_folder;
 using test::write_file;
@@ -45,12 +46,7 @@ TEST(durable_writing, existing_name_is_never_opened_or_truncated) {
     const temporary_folder folder;
     const std::filesystem::path file = folder.path() / L"rom-location-7.tmp";
     write_file(file, "older content");
-    try {
-        write_new(file, "new");
-        ADD_FAILURE() << "wrote over an existing file";
-    } catch (const user_error& error) {
-        EXPECT_STREQ(error.what(), cannot_create_new_file_error);
-    }
+    EXPECT_EQ(error_of([&] { write_new(file, "new"); }), cannot_create_new_file_error);
     EXPECT_EQ(read_file(file), "older content");
 }
 
@@ -77,12 +73,9 @@ TEST(durable_writing, failed_move_keeps_the_target_and_removes_the_temporary_fil
     write_new(temporary, "next");
     {
         const unique_file held = hold_open(target);
-        try {
-            move_over_target_or_remove(temporary, target, failed_move_sentence);
-            ADD_FAILURE() << "moved over a target held without delete sharing";
-        } catch (const user_error& error) {
-            EXPECT_STREQ(error.what(), failed_move_sentence);
-        }
+        EXPECT_EQ(
+            error_of([&] { move_over_target_or_remove(temporary, target, failed_move_sentence); }),
+            failed_move_sentence);
     }
     EXPECT_EQ(read_file(target), "previous");
     EXPECT_FALSE(std::filesystem::exists(temporary));

@@ -1,6 +1,6 @@
 #include "foundation/text_conversion.h"
 
-#include "foundation/user_error.h"
+#include "support/error_of.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 
 namespace zaro {
 namespace {
+
+using test::error_of;
 
 using namespace std::string_view_literals;
 
@@ -58,12 +60,7 @@ const ill_formed_utf8_case ill_formed_utf8_cases[] = {
 TEST(text_conversion, ill_formed_utf8_is_refused_whole) {
     for (const ill_formed_utf8_case& row : ill_formed_utf8_cases) {
         SCOPED_TRACE(row.name);
-        try {
-            utf8_to_wide(row.bytes);
-            ADD_FAILURE() << "converted";
-        } catch (const user_error& error) {
-            EXPECT_STREQ(error.what(), invalid_saved_file_path_error);
-        }
+        EXPECT_EQ(error_of([&] { utf8_to_wide(row.bytes); }), invalid_saved_file_path_error);
     }
 }
 
@@ -71,12 +68,7 @@ TEST(text_conversion, unpaired_surrogates_are_refused_whole) {
     for (const std::wstring_view units :
          {L"\xD800"sv, L"a\xDC00z"sv, L"ab\xD83D"sv, L"\xDE00\xD83D"sv}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(units)));
-        try {
-            wide_to_utf8(units);
-            ADD_FAILURE() << "converted";
-        } catch (const user_error& error) {
-            EXPECT_STREQ(error.what(), invalid_text_in_file_path_error);
-        }
+        EXPECT_EQ(error_of([&] { wide_to_utf8(units); }), invalid_text_in_file_path_error);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "session/edition_rule.h"
 
 #include "startup/process_state.h"
+#include "support/error_of.h"
 
 #include <gtest/gtest.h>
 
@@ -61,12 +62,8 @@ TEST(edition_rule, each_rule_with_each_choice_and_preflight) {
             return c.chooser_answer;
         };
         if (c.refusal != nullptr) {
-            try {
-                apply_edition_rule(c.rule, c.preflight, choice, chooser);
-                ADD_FAILURE() << "no refusal";
-            } catch (const std::exception& error) {
-                EXPECT_STREQ(error.what(), c.refusal);
-            }
+            EXPECT_EQ(error_of([&] { apply_edition_rule(c.rule, c.preflight, choice, chooser); }),
+                      c.refusal);
         } else {
             EXPECT_EQ(apply_edition_rule(c.rule, c.preflight, choice, chooser), c.goes_on);
         }

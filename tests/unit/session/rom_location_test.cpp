@@ -4,6 +4,7 @@
 #include "foundation/durable_writing.h"
 #include "foundation/text_conversion.h"
 #include "startup/process_state.h"
+#include "support/error_of.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -47,16 +48,6 @@ protected:
                (L"rom-location-" + std::to_wstring(GetCurrentProcessId()) + L".tmp");
     }
 
-    // The sentence load_rom_location raises for a location file, or "" when it loads.
-    std::string load_failure(std::unique_ptr<rom_image>& rom) {
-        try {
-            load_rom_location(rom);
-            return "";
-        } catch (const std::exception& error) {
-            return error.what();
-        }
-    }
-
     temporary_folder folder_{L"rom-location"};
     std::filesystem::path saved_folder_;
     std::filesystem::path saved_rom_;
@@ -94,7 +85,7 @@ TEST_F(rom_location, saved_location_rules) {
         write_file(location_file(), r.content);
         rom_path.clear();
         std::unique_ptr<rom_image> rom_held;
-        EXPECT_EQ(load_failure(rom_held), r.error ? r.error : "");
+        EXPECT_EQ(error_of([&] { load_rom_location(rom_held); }), r.error ? r.error : "");
         EXPECT_EQ(rom_held != nullptr, r.error == nullptr);
         if (r.error == nullptr || r.error == rom_missing_error) {
             EXPECT_EQ(utf8_of(rom_path), r.content);
@@ -104,7 +95,7 @@ TEST_F(rom_location, saved_location_rules) {
 
 TEST_F(rom_location, missing_location_file) {
     std::unique_ptr<rom_image> rom;
-    EXPECT_EQ(load_failure(rom), required_file_unreadable_error);
+    EXPECT_EQ(error_of([&] { load_rom_location(rom); }), required_file_unreadable_error);
 }
 
 TEST_F(rom_location, save_writes_the_normal_absolute_path_alone) {
@@ -125,12 +116,7 @@ TEST_F(rom_location, leftover_temporary_file_keeps_the_saved_location) {
     write_file(location_file(), "old");
     write_file(temporary_file(), "leftover");
     rom_path = sample_rom();
-    try {
-        save_rom_location();
-        ADD_FAILURE() << "the save went through";
-    } catch (const std::exception& error) {
-        EXPECT_STREQ(error.what(), cannot_create_new_file_error);
-    }
+    EXPECT_EQ(error_of([&] { save_rom_location(); }), cannot_create_new_file_error);
     EXPECT_EQ(read_file(location_file()), "old");
     EXPECT_EQ(read_file(temporary_file()), "leftover");
 }
@@ -138,12 +124,7 @@ TEST_F(rom_location, leftover_temporary_file_keeps_the_saved_location) {
 TEST_F(rom_location, failed_move_removes_the_temporary_file) {
     std::filesystem::create_directory(location_file());
     rom_path = sample_rom();
-    try {
-        save_rom_location();
-        ADD_FAILURE() << "the save went through";
-    } catch (const std::exception& error) {
-        EXPECT_STREQ(error.what(), rom_location_save_error);
-    }
+    EXPECT_EQ(error_of([&] { save_rom_location(); }), rom_location_save_error);
     EXPECT_TRUE(std::filesystem::is_directory(location_file()));
     EXPECT_FALSE(std::filesystem::exists(temporary_file()));
 }
@@ -161,12 +142,7 @@ TEST_F(rom_location, rom_step_without_asking) {
         SCOPED_TRACE(preflight);
         unattended = !preflight;
         rom.reset();
-        try {
-            run_rom_step(preflight, rom);
-            ADD_FAILURE() << "the step went on";
-        } catch (const user_error& error) {
-            EXPECT_STREQ(error.what(), invalid_rom_location_error);
-        }
+        EXPECT_EQ(error_of([&] { run_rom_step(preflight, rom); }), invalid_rom_location_error);
         EXPECT_FALSE(rom);
         EXPECT_EQ(read_file(location_file()), "relative.z64");
     }
