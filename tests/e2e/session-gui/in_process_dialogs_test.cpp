@@ -8,6 +8,7 @@
 #include "startup/process_state.h"
 #include "support/error_of.h"
 #include "support/gui_driver.h"
+#include "support/process_state_guard.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -103,22 +104,15 @@ std::function<void()> answer_rom_dialogs(rom_dialogs_seen& seen, std::wstring ch
 class rom_reselection : public testing::Test {
 protected:
     void SetUp() override {
-        saved_folder_ = player_data_folder;
-        saved_rom_ = rom_path;
         player_data_folder = folder_.path();
         unattended = false;
         write_file(location_file(), "saved before");
     }
-    void TearDown() override {
-        player_data_folder = saved_folder_;
-        rom_path = saved_rom_;
-    }
 
     std::filesystem::path location_file() const { return folder_.path() / L"rom-location.txt"; }
 
+    const process_state_guard state_;
     temporary_folder folder_{L"rom-reselection"};
-    std::filesystem::path saved_folder_;
-    std::filesystem::path saved_rom_;
     std::unique_ptr<rom_image> rom_;
 };
 

@@ -4,6 +4,7 @@
 #include "foundation/path_rules.h"
 #include "startup/process_state.h"
 #include "support/error_of.h"
+#include "support/process_state_guard.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -51,17 +52,13 @@ TEST(input_config_header, rule_over_the_first_line_with_a_token) {
 
 class player_data_checks : public testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = player_data_folder;
-        player_data_folder = folder_.path();
-    }
-    void TearDown() override { player_data_folder = saved_; }
+    void SetUp() override { player_data_folder = folder_.path(); }
 
     std::filesystem::path pak() const { return folder_.path() / L"controller.mpk"; }
     std::filesystem::path input() const { return folder_.path() / L"input.cfg"; }
 
+    const process_state_guard state_;
     temporary_folder folder_{L"player-data"};
-    std::filesystem::path saved_;
 };
 
 TEST_F(player_data_checks, controller_pak_must_hold_exactly_its_size) {

@@ -5,6 +5,7 @@
 #include "foundation/text_conversion.h"
 #include "startup/process_state.h"
 #include "support/error_of.h"
+#include "support/process_state_guard.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -29,17 +30,9 @@ std::string with_slashes(std::string text) {
 class rom_location : public testing::Test {
 protected:
     void SetUp() override {
-        saved_folder_ = player_data_folder;
-        saved_rom_ = rom_path;
-        saved_unattended_ = unattended;
         player_data_folder = folder_.path();
         rom_path.clear();
         unattended = false;
-    }
-    void TearDown() override {
-        player_data_folder = saved_folder_;
-        rom_path = saved_rom_;
-        unattended = saved_unattended_;
     }
 
     std::filesystem::path location_file() const { return folder_.path() / L"rom-location.txt"; }
@@ -48,10 +41,8 @@ protected:
                (L"rom-location-" + std::to_wstring(GetCurrentProcessId()) + L".tmp");
     }
 
+    const process_state_guard state_;
     temporary_folder folder_{L"rom-location"};
-    std::filesystem::path saved_folder_;
-    std::filesystem::path saved_rom_;
-    bool saved_unattended_ = false;
 };
 
 TEST_F(rom_location, saved_location_rules) {
