@@ -161,6 +161,15 @@ HWND child_with_id(HWND window, int id) {
     return nullptr;
 }
 
+HWND control(HWND window, std::wstring_view class_name, int id) {
+    for (const HWND child : descendants(window)) {
+        if (GetDlgCtrlID(child) == id && window_class(child) == class_name) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
 message_box read_message_box(HWND box) {
     message_box contents;
     contents.window = box;

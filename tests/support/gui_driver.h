@@ -32,6 +32,10 @@ int control_id(HWND window);
 // All descendants, in the system's enumeration order (creation order for one parent).
 std::vector<HWND> descendants(HWND window);
 HWND child_with_id(HWND window, int id);
+// The descendant of that class and id: a dialog may give one id to several controls (the file
+// dialog's list shares the Open button's id; its file name box is an Edit inside a combo box
+// of the same id).
+HWND control(HWND window, std::wstring_view class_name, int id);
 
 enum class box_icon { none, error, warning, information, question, unknown };
 

@@ -5,6 +5,7 @@
 #include "playmods/mods_settings.h"
 #include "startup/process_state.h"
 #include "support/gui_driver.h"
+#include "support/modal_driver.h"
 #include "support/play_mods_driver.h"
 #include "support/test_paths.h"
 #include "support/texture_packs.h"
@@ -14,10 +15,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zaro::test {
@@ -85,35 +84,15 @@ struct window_result {
     mods_settings chosen;
 };
 
-// Runs the window on this thread while drive runs on a second one. gtest assertions are not
-// made on the driving thread: it only records what it sees. When it is done, whatever is
-// still open is closed, so that a failed expectation cannot hang the test.
+// Runs the window on this thread while drive runs on a second one, which only records what
+// it sees; whatever is still open after it is closed, so a failed expectation cannot hang.
 window_result run_driven(const fs::path& application, const fs::path& player_data,
                          const std::function<void()>& drive) {
-    std::atomic<bool> finished{false};
-    std::thread driver([&] {
-        try {
-            drive();
-        } catch (...) {
-        }
-        while (!finished) {
-            for (const HWND window : gui::top_level_windows(this_process())) {
-                gui::close(window);
-            }
-            Sleep(100);
-        }
-    });
+    modal_driver driver(drive);
     window_result result;
     result.chosen = {true, L"not written"};
-    try {
-        result.played = run_play_mods_window(application, player_data, result.chosen);
-    } catch (...) {
-        finished = true;
-        driver.join();
-        throw;
-    }
-    finished = true;
-    driver.join();
+    result.played = run_play_mods_window(application, player_data, result.chosen);
+    driver.finish();
     return result;
 }
 

@@ -8,67 +8,20 @@
 #include "startup/process_state.h"
 #include "support/error_of.h"
 #include "support/gui_driver.h"
+#include "support/modal_driver.h"
 #include "support/process_state_guard.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace zaro::test {
 namespace {
 
 const DWORD this_process = GetCurrentProcessId();
-
-// Runs a script on a second thread while this thread shows a modal window. Once the script
-// has ended, it closes whatever this process still shows, so the modal call always returns,
-// and counts those windows: a correct run leaves none.
-class in_process_driver {
-public:
-    explicit in_process_driver(std::function<void()> script)
-        : thread_([this, script = std::move(script)] {
-              script();
-              while (!done_) {
-                  for (const HWND window : gui::top_level_windows(this_process)) {
-                      ++leftovers_;
-                      gui::close(window);
-                  }
-                  Sleep(100);
-              }
-          }) {}
-    in_process_driver(const in_process_driver&) = delete;
-    in_process_driver& operator=(const in_process_driver&) = delete;
-    ~in_process_driver() { finish(); }
-
-    // Call when the modal call has returned; then the script's observations may be read.
-    int finish() {
-        done_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-        return leftovers_;
-    }
-
-private:
-    std::atomic<bool> done_{false};
-    std::atomic<int> leftovers_{0};
-    std::thread thread_;
-};
-
-// The dialog's control of that class and id: in the ROM dialog the file list shares the id
-// of the Open button, and the file name box is an Edit inside a combo box of the same id.
-HWND control(HWND dialog, std::wstring_view class_name, int id) {
-    for (const HWND child : gui::descendants(dialog)) {
-        if (gui::control_id(child) == id && gui::window_class(child) == class_name) {
-            return child;
-        }
-    }
-    return nullptr;
-}
 
 // What a script saw of the ROM-required box and the ROM dialog.
 struct rom_dialogs_seen {
@@ -90,12 +43,12 @@ std::function<void()> answer_rom_dialogs(rom_dialogs_seen& seen, std::wstring ch
         if (dialog == nullptr) {
             return;
         }
-        seen.file_type = gui::window_text(control(dialog, L"ComboBox", 1136));
+        seen.file_type = gui::window_text(gui::control(dialog, L"ComboBox", 1136));
         if (choice.empty()) {
-            gui::press(control(dialog, L"Button", IDCANCEL));
+            gui::press(gui::control(dialog, L"Button", IDCANCEL));
         } else {
-            gui::set_text(control(dialog, L"Edit", 1148), choice);
-            gui::press(control(dialog, L"Button", IDOK));
+            gui::set_text(gui::control(dialog, L"Edit", 1148), choice);
+            gui::press(gui::control(dialog, L"Button", IDOK));
         }
         gui::wait_until_gone(dialog);
     };
@@ -118,7 +71,7 @@ protected:
 
 TEST_F(rom_reselection, box_then_dialog_cancelled) {
     rom_dialogs_seen seen;
-    in_process_driver driver(answer_rom_dialogs(seen, L""));
+    modal_driver driver(answer_rom_dialogs(seen, L""));
     const bool chosen = reselect_rom(user_error(rom_missing_error), false, rom_);
     EXPECT_EQ(driver.finish(), 0);
 
@@ -136,7 +89,7 @@ TEST_F(rom_reselection, box_then_dialog_cancelled) {
 TEST_F(rom_reselection, a_typed_choice_is_proven_and_saved) {
     const std::filesystem::path choice = sample_rom(L".v64");
     rom_dialogs_seen seen;
-    in_process_driver driver(answer_rom_dialogs(seen, choice.native()));
+    modal_driver driver(answer_rom_dialogs(seen, choice.native()));
     const bool chosen = reselect_rom(user_error(invalid_rom_location_error), false, rom_);
     EXPECT_EQ(driver.finish(), 0);
 
@@ -152,7 +105,7 @@ TEST_F(rom_reselection, a_failing_choice_raises_without_asking_again) {
     const std::filesystem::path choice = folder_.path() / L"short.z64";
     write_file(choice, std::string(rom_image_size - 1, '\0'));
     rom_dialogs_seen seen;
-    in_process_driver driver(answer_rom_dialogs(seen, choice.native()));
+    modal_driver driver(answer_rom_dialogs(seen, choice.native()));
     EXPECT_EQ(error_of([&] { reselect_rom(user_error(rom_unsupported_error), false, rom_); }),
               rom_wrong_kind_error);
     EXPECT_EQ(driver.finish(), 0);
@@ -166,7 +119,7 @@ TEST_F(rom_reselection, a_proven_choice_that_cannot_be_saved_raises) {
         folder_.path() / (L"rom-location-" + std::to_wstring(this_process) + L".tmp");
     write_file(leftover, "");
     rom_dialogs_seen seen;
-    in_process_driver driver(answer_rom_dialogs(seen, sample_rom().native()));
+    modal_driver driver(answer_rom_dialogs(seen, sample_rom().native()));
     EXPECT_EQ(error_of([&] { reselect_rom(user_error(rom_missing_error), false, rom_); }),
               cannot_create_new_file_error);
     EXPECT_EQ(driver.finish(), 0);
@@ -206,8 +159,7 @@ std::function<void()> answer_chooser(chooser_seen& seen, std::function<void(HWND
 TEST(version_chooser, texts_buttons_and_default) {
     app_instance = GetModuleHandleW(nullptr);
     chooser_seen seen;
-    in_process_driver driver(
-        answer_chooser(seen, [](HWND dialog) { gui::press_child(dialog, 101); }));
+    modal_driver driver(answer_chooser(seen, [](HWND dialog) { gui::press_child(dialog, 101); }));
     const std::optional<std::int32_t> chosen = choose_version();
     EXPECT_EQ(driver.finish(), 0);
 
@@ -241,7 +193,7 @@ TEST(version_chooser, each_way_to_answer) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.label);
         chooser_seen seen;
-        in_process_driver driver(answer_chooser(seen, r.answer));
+        modal_driver driver(answer_chooser(seen, r.answer));
         const std::optional<std::int32_t> chosen = choose_version();
         EXPECT_EQ(driver.finish(), 0);
         EXPECT_NE(seen.dialog, nullptr);

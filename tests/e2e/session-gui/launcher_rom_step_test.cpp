@@ -8,6 +8,7 @@
 #include "startup/fatal_error_report.h"
 #include "support/gui_driver.h"
 #include "support/play_mods_driver.h"
+#include "support/played_session.h"
 #include "support/process_runner.h"
 #include "support/test_paths.h"
 
@@ -18,34 +19,14 @@
 namespace zaro::test {
 namespace {
 
-// The dialog's control of that class and id (the ROM dialog's file list shares the Open
-// button's id; its file name box is an Edit inside a combo box of the same id).
-HWND control(HWND dialog, std::wstring_view class_name, int id) {
-    for (const HWND child : gui::descendants(dialog)) {
-        if (gui::control_id(child) == id && gui::window_class(child) == class_name) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
 std::wstring reselect_text(const char* error) {
     return utf8_to_wide(error) + L"\n\n" + rom_reselect_request;
 }
 
 // A player's launcher of a sample installation (which these runs never write to) on a
 // player-data folder of its own, copied from the sample and naming the sample ROM.
-class player_session : public testing::Test {
+class player_session : public played_session {
 protected:
-    player_session() { copy_player_data(data_.path()); }
-
-    running_process start(std::string_view edition, std::vector<std::wstring> arguments = {}) {
-        arguments.push_back(L"--data-dir");
-        arguments.push_back(data_.path().native());
-        return running_process(sample_installation(edition) / launcher_name(edition),
-                               {.arguments = arguments});
-    }
-
     // Confirms the ROM-required box (checking its text and icon) and returns the ROM dialog.
     static HWND confirm_rom_required(running_process& launcher, const char* error) {
         const gui::message_box box = gui::wait_for_message_box(launcher.id(), rom_required_caption);
@@ -63,8 +44,8 @@ protected:
     }
 
     static void choose(HWND dialog, const std::filesystem::path& file) {
-        gui::set_text(control(dialog, L"Edit", 1148), file.native());
-        gui::press(control(dialog, L"Button", IDOK));
+        gui::set_text(gui::control(dialog, L"Edit", 1148), file.native());
+        gui::press(gui::control(dialog, L"Button", IDOK));
     }
 
     // The session went on to the Play / Mods window without any dialog before it; closing
@@ -80,19 +61,15 @@ protected:
         gui::close(window);
         EXPECT_EQ(launcher.wait().exit_code, 0u);
     }
-
-    std::filesystem::path location_file() const { return data_.path() / L"rom-location.txt"; }
-
-    temporary_folder data_{L"player-session"};
 };
 
 TEST_F(player_session, cancelled_rom_dialog_ends_with_0_and_keeps_the_location) {
-    const std::string missing = wide_to_utf8((data_.path() / L"moved.z64").native());
+    const std::string missing = wide_to_utf8((player_data() / L"moved.z64").native());
     write_file(location_file(), missing);
-    running_process launcher = start("original-native");
+    running_process launcher = start("original-native", {});
     const HWND dialog = confirm_rom_required(launcher, rom_missing_error);
     ASSERT_NE(dialog, nullptr);
-    gui::press(control(dialog, L"Button", IDCANCEL));
+    gui::press(gui::control(dialog, L"Button", IDCANCEL));
     const process_result result = launcher.wait();
     EXPECT_EQ(result.exit_code, 0u);
     EXPECT_EQ(read_file(location_file()), missing);
@@ -100,7 +77,7 @@ TEST_F(player_session, cancelled_rom_dialog_ends_with_0_and_keeps_the_location) 
 
 TEST_F(player_session, a_proven_choice_is_saved_and_the_session_goes_on) {
     std::filesystem::remove(location_file());
-    running_process launcher = start("original-native");
+    running_process launcher = start("original-native", {});
     const HWND dialog = confirm_rom_required(launcher, required_file_unreadable_error);
     ASSERT_NE(dialog, nullptr);
     choose(dialog, sample_rom(L".n64"));
@@ -110,9 +87,9 @@ TEST_F(player_session, a_proven_choice_is_saved_and_the_session_goes_on) {
 
 TEST_F(player_session, a_failing_choice_ends_in_the_action_required_box) {
     write_file(location_file(), "zaro3150.z64");
-    const std::filesystem::path wrong = data_.path() / L"wrong.z64";
+    const std::filesystem::path wrong = player_data() / L"wrong.z64";
     write_file(wrong, std::string(rom_image_size + 1, '\0'));
-    running_process launcher = start("original-native");
+    running_process launcher = start("original-native", {});
     const HWND dialog = confirm_rom_required(launcher, invalid_rom_location_error);
     ASSERT_NE(dialog, nullptr);
     choose(dialog, wrong);
@@ -130,7 +107,7 @@ TEST_F(player_session, a_failing_choice_ends_in_the_action_required_box) {
 // The chooser's texts and answers are tested in process; Escape is left out, since Wine's
 // task dialog ignores it when there is no Cancel button.
 TEST_F(player_session, version_chooser_closed_ends_with_0) {
-    running_process launcher = start("remastered-native");
+    running_process launcher = start("remastered-native", {});
     const HWND chooser =
         gui::wait_for_window(launcher.id(), gui::dialog_class, version_chooser_title);
     ASSERT_NE(chooser, nullptr);
@@ -143,7 +120,7 @@ TEST_F(player_session, version_chooser_closed_ends_with_0) {
 TEST_F(player_session, no_version_chooser_with_an_edition) {
     for (const wchar_t* edition : {L"original", L"remaster"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(edition)));
-        running_process launcher = start("remastered-native", {L"--edition", edition});
+        running_process launcher = start("remastered-native", {}, {L"--edition", edition});
         close_play_mods_window(launcher);
     }
 }
