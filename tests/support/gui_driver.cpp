@@ -1,7 +1,14 @@
 #include "support/gui_driver.h"
 
+#include <dlgs.h>
+
 namespace zaro::test::gui {
 namespace {
+
+// The controls of a message box: Wine shows its icon in this Static, and its text, as
+// Windows does, in one with the id 0xFFFF.
+constexpr int box_icon_id = stc1;
+constexpr int box_text_id = 0xFFFF;
 
 struct search {
     DWORD process_id;
@@ -38,7 +45,7 @@ std::vector<COLORREF> dc_pixels(HDC dc, int width, int height) {
 // Icons are objects of the process that loaded them, so another process's icon is
 // recognised by its pixels on the screen, against the system icons drawn here.
 box_icon icon_kind(HWND box) {
-    const HWND icon_control = GetDlgItem(box, 1088);
+    const HWND icon_control = GetDlgItem(box, box_icon_id);
     if (icon_control == nullptr || !IsWindowVisible(icon_control)) {
         return box_icon::none;
     }
@@ -174,7 +181,7 @@ message_box read_message_box(HWND box) {
     message_box contents;
     contents.window = box;
     contents.caption = window_text(box);
-    if (const HWND text = GetDlgItem(box, 0xFFFF)) {
+    if (const HWND text = GetDlgItem(box, box_text_id)) {
         contents.text = window_text(text);
     }
     // The icon is read from the screen, so give the box time to paint itself.

@@ -3,6 +3,7 @@
 #include "editions/edition.h"
 #include "foundation/unique_handle.h"
 #include "playmods/mods_settings.h"
+#include "playmods/play_mods_control_ids.h"
 #include "startup/process_state.h"
 #include "support/gui_driver.h"
 #include "support/modal_driver.h"
@@ -28,7 +29,14 @@ constexpr wchar_t error_caption[] = L"Zaro 3150 Mods";
 constexpr wchar_t first_status[] =
     L"Changes are saved when you press Play. Disable the pack to return to built-in textures.";
 
-enum control_id { tab = 100, choose = 201, enable = 202, validate = 203, play = 301, close = 302 };
+enum control_id {
+    tab = tab_control_id,
+    choose = choose_pack_command,
+    enable = enable_pack_command,
+    validate = validate_pack_command,
+    play = play_command,
+    close = close_command
+};
 
 DWORD this_process() {
     return GetCurrentProcessId();
@@ -184,7 +192,7 @@ TEST_F(play_mods_window_test, opens_on_the_play_tab_and_switches_pages) {
 
     EXPECT_EQ(this_edition().play_page_title, L"Zaro 3150 Original");
     const std::vector<control_seen> expected = {
-        {L"SysTabControl32", L"", 100, true},
+        {L"SysTabControl32", L"", tab_control_id, true},
         {L"Static", L"Zaro 3150 Original", 0, true},
         {L"Static",
          L"Your own supported ROM is required. Existing saves, controllers and graphics settings "
@@ -202,13 +210,13 @@ TEST_F(play_mods_window_test, opens_on_the_play_tab_and_switches_pages) {
          L"are unsupported.",
          0, false},
         {L"Edit", L"Q:/Packs/Mine", 0, false},
-        {L"Button", L"Choose texture pack folder...", 201, false},
-        {L"Button", L"Enable selected texture pack", 202, false},
-        {L"Button", L"Validate pack", 203, false},
+        {L"Button", L"Choose texture pack folder...", choose_pack_command, false},
+        {L"Button", L"Enable selected texture pack", enable_pack_command, false},
+        {L"Button", L"Validate pack", validate_pack_command, false},
         {L"Static", first_status, 0, false},
-        {L"Button", L"Updates", 303, true},
-        {L"Button", L"Play", 301, true},
-        {L"Button", L"Close", 302, true},
+        {L"Button", L"Updates", updates_command, true},
+        {L"Button", L"Play", play_command, true},
+        {L"Button", L"Close", close_command, true},
     };
     ASSERT_EQ(controls.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

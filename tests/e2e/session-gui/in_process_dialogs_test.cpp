@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <dlgs.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,11 +46,11 @@ std::function<void()> answer_rom_dialogs(rom_dialogs_seen& seen, std::wstring ch
         if (dialog == nullptr) {
             return;
         }
-        seen.file_type = gui::window_text(gui::control(dialog, L"ComboBox", 1136));
+        seen.file_type = gui::window_text(gui::control(dialog, L"ComboBox", cmb1));
         if (choice.empty()) {
             gui::press(gui::control(dialog, L"Button", IDCANCEL));
         } else {
-            gui::set_text(gui::control(dialog, L"Edit", 1148), choice);
+            gui::set_text(gui::control(dialog, L"Edit", cmb13), choice);
             gui::press(gui::control(dialog, L"Button", IDOK));
         }
         gui::wait_until_gone(dialog);
@@ -148,8 +151,10 @@ std::function<void()> answer_chooser(chooser_seen& seen, std::function<void(HWND
                 seen.static_texts.push_back(gui::window_text(child));
             }
         }
-        seen.original_link = gui::window_text(gui::child_with_id(seen.dialog, 100));
-        seen.remaster_link = gui::window_text(gui::child_with_id(seen.dialog, 101));
+        seen.original_link =
+            gui::window_text(gui::child_with_id(seen.dialog, version_button_original));
+        seen.remaster_link =
+            gui::window_text(gui::child_with_id(seen.dialog, version_button_remaster));
         seen.default_id = SendMessageW(seen.dialog, DM_GETDEFID, 0, 0);
         answer(seen.dialog);
         gui::wait_until_gone(seen.dialog);
@@ -159,7 +164,8 @@ std::function<void()> answer_chooser(chooser_seen& seen, std::function<void(HWND
 TEST(version_chooser, texts_buttons_and_default) {
     app_instance = GetModuleHandleW(nullptr);
     chooser_seen seen;
-    modal_driver driver(answer_chooser(seen, [](HWND dialog) { gui::press_child(dialog, 101); }));
+    modal_driver driver(answer_chooser(
+        seen, [](HWND dialog) { gui::press_child(dialog, version_button_remaster); }));
     const std::optional<std::int32_t> chosen = choose_version();
     EXPECT_EQ(driver.finish(), 0);
 
@@ -171,7 +177,7 @@ TEST(version_chooser, texts_buttons_and_default) {
                                          L"retain your saves and controller settings."}));
     EXPECT_EQ(seen.original_link, L"Original\nOriginal game textures");
     EXPECT_EQ(seen.remaster_link, L"Remaster\nRemastered textures and menu lighting");
-    EXPECT_EQ(LOWORD(seen.default_id), 101);
+    EXPECT_EQ(LOWORD(seen.default_id), version_button_remaster);
     EXPECT_EQ(HIWORD(seen.default_id), DC_HASDEFID);
     EXPECT_EQ(chosen, std::optional<std::int32_t>(1));
 }
@@ -185,8 +191,8 @@ TEST(version_chooser, each_way_to_answer) {
         std::optional<std::int32_t> expected;
     };
     const row rows[] = {
-        {"Original", [](HWND dialog) { gui::press_child(dialog, 100); }, 0},
-        {"Remaster", [](HWND dialog) { gui::press_child(dialog, 101); }, 1},
+        {"Original", [](HWND dialog) { gui::press_child(dialog, version_button_original); }, 0},
+        {"Remaster", [](HWND dialog) { gui::press_child(dialog, version_button_remaster); }, 1},
         {"close box", [](HWND dialog) { gui::close(dialog); }, std::nullopt},
         {"Alt+F4", [](HWND dialog) { gui::system_key(dialog, VK_F4); }, std::nullopt},
     };

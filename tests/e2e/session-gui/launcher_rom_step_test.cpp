@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <dlgs.h>
+
 #include <string>
 
 namespace zaro::test {
@@ -44,7 +47,7 @@ protected:
     }
 
     static void choose(HWND dialog, const std::filesystem::path& file) {
-        gui::set_text(gui::control(dialog, L"Edit", 1148), file.native());
+        gui::set_text(gui::control(dialog, L"Edit", cmb13), file.native());
         gui::press(gui::control(dialog, L"Button", IDOK));
     }
 
