@@ -51,6 +51,11 @@ message_box wait_for_message_box(DWORD process_id, std::wstring_view caption = {
                                  DWORD timeout_ms = default_timeout_ms);
 message_box read_message_box(HWND box);
 
+// For a window of this process that another thread runs: waits until that thread has taken
+// from its queue, and so handled, everything posted to the window before the call. This is
+// how a test sees that input which should change nothing has been handled.
+bool wait_for_posted_messages(HWND window, DWORD timeout_ms = default_timeout_ms);
+
 // Input is posted, never sent, so a command that opens a modal window does not block
 // the driver.
 void press(HWND button);

@@ -57,7 +57,7 @@ window_run run_updates_in_window(const std::filesystem::path& application_folder
             run.boxes.push_back({contents.caption, contents.text, contents.icon});
             gui::press_child(box,
                              contents.icon == gui::box_icon::question ? question_answer : IDOK);
-            gui::wait_until_gone(box, 10000);
+            gui::wait_until_gone(box);
         };
         const HWND window = gui::wait_for_window(process_id, play_mods_window_class);
         if (window != nullptr) {
@@ -165,7 +165,7 @@ protected:
 
     updater_record wait_for_updater() const {
         updater_record record;
-        if (!gui::eventually([&] { return std::filesystem::exists(record_file_); }, 20000)) {
+        if (!gui::eventually([&] { return std::filesystem::exists(record_file_); })) {
             ADD_FAILURE() << "the updater did not start";
             return record;
         }

@@ -82,11 +82,6 @@ bool mods_page_shown(HWND window) {
     return IsWindowVisible(gui::child_with_id(window, choose)) != FALSE;
 }
 
-// Waits a moment for input that should change nothing to have been handled.
-void let_input_settle() {
-    Sleep(300);
-}
-
 struct window_result {
     bool played = false;
     mods_settings chosen;
@@ -162,11 +157,11 @@ TEST_F(play_mods_window_test, opens_on_the_play_tab_and_switches_pages) {
         first_tab = SendMessageW(tabs, TCM_GETCURSEL, 0, 0);
 
         gui::key(window, VK_ESCAPE);
-        let_input_settle();
-        open_after_escape = IsWindow(window) && !mods_page_shown(window);
+        open_after_escape =
+            gui::wait_for_posted_messages(window) && IsWindow(window) && !mods_page_shown(window);
 
         gui::key(window, VK_F4);
-        mods_after_f4 = gui::eventually([&] { return mods_page_shown(window); }, 5000) &&
+        mods_after_f4 = gui::eventually([&] { return mods_page_shown(window); }) &&
                         SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == 1;
 
         RECT item{};
@@ -174,11 +169,11 @@ TEST_F(play_mods_window_test, opens_on_the_play_tab_and_switches_pages) {
         const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
         PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
         PostMessageW(tabs, WM_LBUTTONUP, 0, at);
-        play_after_tab_click = gui::eventually([&] { return !mods_page_shown(window); }, 5000) &&
+        play_after_tab_click = gui::eventually([&] { return !mods_page_shown(window); }) &&
                                SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == 0;
 
         gui::key(window, VK_F4);
-        mods_after_second_f4 = gui::eventually([&] { return mods_page_shown(window); }, 5000);
+        mods_after_second_f4 = gui::eventually([&] { return mods_page_shown(window); });
         gui::press_child(window, close);
         gui::wait_until_gone(window);
     });
@@ -255,7 +250,7 @@ TEST_F(play_mods_window_test, close_box_and_alt_f4_end_without_playing) {
             shown_folder = folder_text(window);
             box_ticked = pack_box_ticked(window);
             close_window(window);
-            gone = gui::wait_until_gone(window, 5000);
+            gone = gui::wait_until_gone(window);
         });
         EXPECT_TRUE(gone);
         EXPECT_FALSE(result.played);
@@ -305,18 +300,18 @@ TEST_F(play_mods_window_test, choose_validate_and_play_save_the_pack) {
         gui::key(window, VK_F4);
         picked = pick_pack_folder(this_process(), window, pack_);
         const std::wstring verified = L"Verified 3 mappings. Changes apply on next Play.";
-        gui::eventually([&] { return status_text(window) == verified; }, 5000);
+        gui::eventually([&] { return status_text(window) == verified; });
         status_after_choose = status_text(window);
         folder_after_choose = folder_text(window);
         ticked_after_choose = pack_box_ticked(window);
         written_before_play = fs::exists(settings_file_);
 
         gui::press_child(window, validate);
-        gui::eventually([&] { return status_text(window) != verified; }, 5000);
+        gui::eventually([&] { return status_text(window) != verified; });
         status_after_validate = status_text(window);
 
         gui::press_child(window, play);
-        gone = gui::wait_until_gone(window, 10000);
+        gone = gui::wait_until_gone(window);
     });
     EXPECT_TRUE(picked);
     EXPECT_EQ(status_after_choose, L"Verified 3 mappings. Changes apply on next Play.");
@@ -351,7 +346,7 @@ TEST_F(play_mods_window_test, failed_commands_show_the_error_box_and_keep_the_wi
         validate_off = answer_box(error_caption);
 
         gui::press_child(window, enable); // ticked by hand, no folder was ever chosen
-        gui::eventually([&] { return pack_box_ticked(window); }, 5000);
+        gui::eventually([&] { return pack_box_ticked(window); });
         gui::press_child(window, validate);
         validate_empty = answer_box(error_caption);
         gui::press_child(window, play);
@@ -361,7 +356,12 @@ TEST_F(play_mods_window_test, failed_commands_show_the_error_box_and_keep_the_wi
         choose_broken = answer_box(error_caption);
 
         cancelled = pick_pack_folder(this_process(), window, {});
-        after_cancel = gui::wait_for_message_box(this_process(), error_caption, 1000);
+        // Once the window's thread takes messages again, a box would be up and the window,
+        // its owner, disabled.
+        gui::wait_for_posted_messages(window);
+        if (!IsWindowEnabled(window)) {
+            after_cancel = gui::wait_for_message_box(this_process(), error_caption);
+        }
 
         status_after = status_text(window);
         folder_after = folder_text(window);
@@ -416,7 +416,7 @@ TEST_F(play_mods_window_test, failed_save_keeps_the_window_and_play_with_the_box
         const HWND window = play_mods_window();
         gui::key(window, VK_F4);
         pick_pack_folder(this_process(), window, pack_);
-        gui::eventually([&] { return pack_box_ticked(window); }, 5000);
+        gui::eventually([&] { return pack_box_ticked(window); });
         {
             // Held without delete sharing, the file cannot be replaced.
             const unique_file holder(CreateFileW(settings_file_.c_str(), GENERIC_READ,
@@ -427,9 +427,9 @@ TEST_F(play_mods_window_test, failed_save_keeps_the_window_and_play_with_the_box
             content_after_failure = read_file(settings_file_);
         }
         gui::press_child(window, enable);
-        gui::eventually([&] { return !pack_box_ticked(window); }, 5000);
+        gui::eventually([&] { return !pack_box_ticked(window); });
         gui::press_child(window, play);
-        gone = gui::wait_until_gone(window, 10000);
+        gone = gui::wait_until_gone(window);
     });
     ASSERT_NE(save_failed.window, nullptr);
     EXPECT_EQ(save_failed.text, L"Cannot save Mods settings; previous choices were retained.");
