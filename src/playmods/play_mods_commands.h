@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playmods/play_mods_control_ids.h"
 #include "playmods/play_mods_window.h"
 
 #include <windows.h>
@@ -17,14 +18,6 @@ inline constexpr const char* enable_pack_to_validate_error =
 inline constexpr const wchar_t* mods_window_error_caption = L"Zaro 3150 Mods";
 inline constexpr const wchar_t* folder_picker_title =
     L"Choose an external RT64 texture pack folder";
-
-// The command identifiers of the window's buttons.
-inline constexpr int choose_pack_command = 201;
-inline constexpr int enable_pack_command = 202;
-inline constexpr int validate_pack_command = 203;
-inline constexpr int play_command = 301;
-inline constexpr int close_command = 302;
-inline constexpr int updates_command = 303;
 
 // Runs the command named by id; false when id is none of the window's commands. A failure
 // is shown in the window's error box and leaves the window open.

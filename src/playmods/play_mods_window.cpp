@@ -4,6 +4,7 @@
 #include "foundation/text_conversion.h"
 #include "foundation/user_error.h"
 #include "playmods/play_mods_commands.h"
+#include "playmods/play_mods_control_ids.h"
 #include "startup/process_state.h"
 
 #include <commctrl.h>
@@ -50,7 +51,8 @@ inline constexpr const wchar_t* first_status_text =
 
 // The second control's text is the edition's title; it is filled in when the controls are made.
 const control_layout controls[] = {
-    {WC_TABCONTROLW, L"", 100, tab_stop, 0, 14, 12, 690, 380, page::none, stored_as::tab_control},
+    {WC_TABCONTROLW, L"", tab_control_id, tab_stop, 0, 14, 12, 690, 380, page::none,
+     stored_as::tab_control},
     {L"STATIC", nullptr, 0, child, 0, 34, 58, 640, 28, page::play, stored_as::nothing},
     {L"STATIC", play_page_text, 0, child, 0, 34, 100, 630, 95, page::play, stored_as::nothing},
     {L"STATIC", play_page_notes, 0, child, 0, 34, 215, 630, 60, page::play, stored_as::nothing},

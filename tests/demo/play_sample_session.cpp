@@ -2,6 +2,9 @@
 // launcher, saves a screenshot of the Play / Mods window, presses Play and prints what the
 // game runtime received and the launcher's exit code.
 // Usage: play_sample_session EDITION SCREENSHOT.bmp REPORT.txt
+#include "playmods/play_mods_control_ids.h"
+#include "playmods/play_mods_window.h"
+#include "session/version_chooser.h"
 #include "support/gui_driver.h"
 #include "support/process_runner.h"
 #include "support/test_paths.h"
@@ -71,12 +74,12 @@ int wmain(int argc, wchar_t** argv) {
 
     // The remastered-native build first asks for the version: take its default, Remaster.
     if (edition == "remastered-native") {
-        if (const HWND chooser =
-                gui::wait_for_window(launcher.id(), gui::dialog_class, L"Zaro 3150")) {
-            gui::press_child(chooser, 101);
+        if (const HWND chooser = gui::wait_for_window(launcher.id(), gui::dialog_class,
+                                                      zaro::version_chooser_title)) {
+            gui::press_child(chooser, zaro::version_button_remaster);
         }
     }
-    const HWND window = gui::wait_for_window(launcher.id(), L"Zaro3150PlayModsLauncher");
+    const HWND window = gui::wait_for_window(launcher.id(), zaro::play_mods_window_class);
     if (window == nullptr) {
         std::fputs("the Play / Mods window did not open\n", stderr);
         const process_result result = launcher.wait();
@@ -87,7 +90,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!save_screenshot(window, argv[2])) {
         std::fputs("could not save the screenshot\n", stderr);
     }
-    gui::press_child(window, 301);
+    gui::press_child(window, zaro::play_command);
     const process_result result = launcher.wait();
     std::printf("launcher exit code: %lu\n", static_cast<unsigned long>(result.exit_code));
     if (!result.standard_error.empty()) {

@@ -1,7 +1,17 @@
 #include "support/gui_driver.h"
 
+#include <dlgs.h>
+
+#include <atomic>
+#include <optional>
+
 namespace zaro::test::gui {
 namespace {
+
+// The controls of a message box: Wine shows its icon in this Static, and its text, as
+// Windows does, in one with the id 0xFFFF.
+constexpr int box_icon_id = stc1;
+constexpr int box_text_id = 0xFFFF;
 
 struct search {
     DWORD process_id;
@@ -36,11 +46,12 @@ std::vector<COLORREF> dc_pixels(HDC dc, int width, int height) {
 }
 
 // Icons are objects of the process that loaded them, so another process's icon is
-// recognised by its pixels on the screen, against the system icons drawn here.
-box_icon icon_kind(HWND box) {
-    const HWND icon_control = GetDlgItem(box, 1088);
+// recognised by its pixels on the screen, against the system icons drawn here. Nothing
+// while the icon's place is still blank: the box has not painted it yet.
+std::optional<box_icon> icon_kind(HWND box) {
+    const HWND icon_control = GetDlgItem(box, box_icon_id);
     if (icon_control == nullptr || !IsWindowVisible(icon_control)) {
-        return box_icon::none;
+        return box_icon::none; // a box without an icon hides the icon's control
     }
     RECT area{};
     GetClientRect(icon_control, &area);
@@ -91,7 +102,24 @@ box_icon icon_kind(HWND box) {
     for (const COLORREF pixel : shown) {
         blank = blank && pixel == background;
     }
-    return blank ? box_icon::none : best;
+    if (blank) {
+        return std::nullopt;
+    }
+    return best;
+}
+
+// The mark that wait_for_posted_messages posts behind the input, and whether its window's
+// thread has taken it from its queue.
+constexpr WPARAM posted_mark = 0x5A4D;
+std::atomic<bool> posted_mark_taken{false};
+
+LRESULT CALLBACK note_posted_mark(int code, WPARAM removed, LPARAM message) {
+    const MSG* taken = reinterpret_cast<const MSG*>(message);
+    if (code == HC_ACTION && removed == PM_REMOVE && taken->message == WM_NULL &&
+        taken->wParam == posted_mark) {
+        posted_mark_taken = true;
+    }
+    return CallNextHookEx(nullptr, code, removed, message);
 }
 
 } // namespace
@@ -161,17 +189,33 @@ HWND child_with_id(HWND window, int id) {
     return nullptr;
 }
 
+HWND control(HWND window, std::wstring_view class_name, int id) {
+    for (const HWND child : descendants(window)) {
+        if (GetDlgCtrlID(child) == id && window_class(child) == class_name) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
 message_box read_message_box(HWND box) {
     message_box contents;
     contents.window = box;
     contents.caption = window_text(box);
-    if (const HWND text = GetDlgItem(box, 0xFFFF)) {
+    if (const HWND text = GetDlgItem(box, box_text_id)) {
         contents.text = window_text(text);
     }
-    // The icon is read from the screen, so give the box time to paint itself.
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
-    eventually([&] { return (contents.icon = icon_kind(box)) != box_icon::none; }, 2000);
+    // The screen shows the icon some time after the box is shown, and may show it half drawn:
+    // the icon counts once it is recognised twice in a row.
+    std::optional<box_icon> previous;
+    eventually([&] {
+        const std::optional<box_icon> seen = icon_kind(box);
+        const bool settled =
+            seen == box_icon::none || (seen != box_icon::unknown && seen && seen == previous);
+        previous = seen;
+        return settled;
+    });
+    contents.icon = previous.value_or(box_icon::none);
     return contents;
 }
 
@@ -181,6 +225,20 @@ message_box wait_for_message_box(DWORD process_id, std::wstring_view caption, DW
         return {};
     }
     return read_message_box(box);
+}
+
+bool wait_for_posted_messages(HWND window, DWORD timeout_ms) {
+    posted_mark_taken = false;
+    // A hook without a module is allowed on the threads of this process only.
+    const HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, note_posted_mark, nullptr,
+                                         GetWindowThreadProcessId(window, nullptr));
+    if (hook == nullptr) {
+        return false;
+    }
+    const bool taken = PostMessageW(window, WM_NULL, posted_mark, 0) &&
+                       eventually([] { return posted_mark_taken.load(); }, timeout_ms);
+    UnhookWindowsHookEx(hook);
+    return taken;
 }
 
 void press(HWND button) {

@@ -32,6 +32,10 @@ int control_id(HWND window);
 // All descendants, in the system's enumeration order (creation order for one parent).
 std::vector<HWND> descendants(HWND window);
 HWND child_with_id(HWND window, int id);
+// The descendant of that class and id: a dialog may give one id to several controls (the file
+// dialog's list shares the Open button's id; its file name box is an Edit inside a combo box
+// of the same id).
+HWND control(HWND window, std::wstring_view class_name, int id);
 
 enum class box_icon { none, error, warning, information, question, unknown };
 
@@ -46,6 +50,11 @@ struct message_box {
 message_box wait_for_message_box(DWORD process_id, std::wstring_view caption = {},
                                  DWORD timeout_ms = default_timeout_ms);
 message_box read_message_box(HWND box);
+
+// For a window of this process that another thread runs: waits until that thread has taken
+// from its queue, and so handled, everything posted to the window before the call. This is
+// how a test sees that input which should change nothing has been handled.
+bool wait_for_posted_messages(HWND window, DWORD timeout_ms = default_timeout_ms);
 
 // Input is posted, never sent, so a command that opens a modal window does not block
 // the driver.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playmods/play_mods_window.h"
+
 #include <windows.h>
 
 #include <filesystem>
@@ -7,8 +9,6 @@
 // Drives the Play / Mods window of a process (another one, or another thread of this one)
 // the way a player does.
 namespace zaro::test {
-
-inline constexpr wchar_t play_mods_window_class[] = L"Zaro3150PlayModsLauncher";
 
 // Presses "Choose texture pack folder...", types the folder into the picker's file name box
 // and presses Open; an empty folder cancels the picker. True when the picker came and went.

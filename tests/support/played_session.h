@@ -19,8 +19,8 @@ namespace zaro::test {
 // Variables to set (or, with nullopt, remove) in a launcher's environment.
 using environment_changes = std::map<std::wstring, std::optional<std::wstring>>;
 
-// A player's launcher on a player-data folder of its own, copied from the sample; the game
-// double and the update-helper double report into that folder.
+// A player's launcher on a player-data folder of its own, copied from the sample (it names the
+// sample ROM); the game double and the update-helper double report into that folder.
 class played_session : public testing::Test {
 protected:
     played_session();
@@ -43,6 +43,7 @@ protected:
     const std::filesystem::path& player_data() const { return data_.path(); }
     std::filesystem::path game_report() const { return player_data() / L"game.json"; }
     std::filesystem::path helper_report() const { return player_data() / L"helper.json"; }
+    std::filesystem::path location_file() const { return player_data() / L"rom-location.txt"; }
 
 private:
     running_process launch(const std::filesystem::path& installation, std::string_view edition,

@@ -6,18 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dlgs.h>
+
 #include <string>
 
 namespace zaro::test {
-
-HWND dialog_control(HWND dialog, std::wstring_view class_name, int id) {
-    for (const HWND child : gui::descendants(dialog)) {
-        if (gui::control_id(child) == id && gui::window_class(child) == class_name) {
-            return child;
-        }
-    }
-    return nullptr;
-}
 
 HWND confirm_rom_required(DWORD process_id, const char* error) {
     const gui::message_box box = gui::wait_for_message_box(process_id, rom_required_caption);
@@ -35,11 +28,11 @@ HWND confirm_rom_required(DWORD process_id, const char* error) {
 
 void answer_rom_dialog(HWND dialog, const std::filesystem::path& file) {
     if (file.empty()) {
-        gui::press(dialog_control(dialog, L"Button", IDCANCEL));
+        gui::press(gui::control(dialog, L"Button", IDCANCEL));
         return;
     }
-    gui::set_text(dialog_control(dialog, L"Edit", 1148), file.native());
-    gui::press(dialog_control(dialog, L"Button", IDOK));
+    gui::set_text(gui::control(dialog, L"Edit", cmb13), file.native());
+    gui::press(gui::control(dialog, L"Button", IDOK));
 }
 
 } // namespace zaro::test

@@ -3,15 +3,10 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <string_view>
 
 // Drives the ROM step of a launcher (another process, or this one from a second thread)
 // the way a player does: the ROM-required box, then the ROM dialog.
 namespace zaro::test {
-
-// The dialog's control of that class and id: in the ROM dialog the file list shares the id
-// of the Open button, and the file name box is an Edit inside a combo box of the same id.
-HWND dialog_control(HWND dialog, std::wstring_view class_name, int id);
 
 // Waits for the ROM-required box, checks that it shows the error and the request to select
 // the ROM with the information icon, confirms it and returns the ROM dialog that follows;

@@ -9,16 +9,15 @@
 #include "startup/process_state.h"
 #include "foundation/text_conversion.h"
 #include "support/gui_driver.h"
+#include "support/modal_driver.h"
 #include "support/test_paths.h"
 #include "update_https/update_server_double.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <set>
 #include <sstream>
-#include <thread>
 
 namespace zaro::test {
 namespace {
@@ -52,14 +51,13 @@ window_run run_updates_in_window(const std::filesystem::path& application_folder
                                  int question_answer, std::size_t expected_boxes) {
     const DWORD process_id = GetCurrentProcessId();
     window_run run;
-    std::atomic<bool> finished{false};
-    std::thread driver([&] {
+    modal_driver driver([&] {
         const auto answer = [&](HWND box) {
             const gui::message_box contents = gui::read_message_box(box);
             run.boxes.push_back({contents.caption, contents.text, contents.icon});
             gui::press_child(box,
                              contents.icon == gui::box_icon::question ? question_answer : IDOK);
-            gui::wait_until_gone(box, 10000);
+            gui::wait_until_gone(box);
         };
         const HWND window = gui::wait_for_window(process_id, play_mods_window_class);
         if (window != nullptr) {
@@ -81,17 +79,10 @@ window_run run_updates_in_window(const std::filesystem::path& application_folder
                 gui::press_child(window, close_command);
             }
         }
-        while (!finished) {
-            for (const HWND open : gui::top_level_windows(process_id)) {
-                gui::close(open);
-            }
-            Sleep(100);
-        }
     });
     mods_settings chosen;
     run.result = run_play_mods_window(application_folder, player_data_folder, chosen);
-    finished = true;
-    driver.join();
+    driver.finish();
     return run;
 }
 
@@ -174,7 +165,7 @@ protected:
 
     updater_record wait_for_updater() const {
         updater_record record;
-        if (!gui::eventually([&] { return std::filesystem::exists(record_file_); }, 20000)) {
+        if (!gui::eventually([&] { return std::filesystem::exists(record_file_); })) {
             ADD_FAILURE() << "the updater did not start";
             return record;
         }

@@ -1,12 +1,13 @@
 #include "update/trusted_fetch.h"
 
 #include "foundation/text_conversion.h"
-#include "foundation/user_error.h"
+#include "support/error_of.h"
 #include "update_https/update_server_double.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <string>
+#include <vector>
 
 namespace zaro::test {
 namespace {
@@ -14,20 +15,6 @@ namespace {
 using nlohmann::json;
 
 const std::string feed_path = "/programs/zaro3150/latest.json";
-
-// The message fetch_trusted_update_url raises, or nothing when it returns.
-std::optional<std::string> fetch_error(const std::string& url, std::uint64_t max_bytes,
-                                       std::vector<char>* body = nullptr) {
-    try {
-        std::vector<char> result = fetch_trusted_update_url(url, max_bytes);
-        if (body != nullptr) {
-            *body = std::move(result);
-        }
-        return std::nullopt;
-    } catch (const user_error& error) {
-        return std::string(error.what());
-    }
-}
 
 json routes(const std::string& path, const json& route) {
     return {{"certificate", "trusted"}, {"routes", {{path, route}}}};
@@ -66,16 +53,16 @@ TEST(trusted_update_url, only_https_on_443_at_the_exact_host_is_requested) {
         SCOPED_TRACE(row.url);
         server.serve({{"certificate", "trusted"},
                       {"routes", {{feed_path, {{"status", 200}, {"body", "feed"}}}}}});
-        const std::optional<std::string> error = fetch_error(row.url, 65536);
+        const std::string error = error_of([&] { fetch_trusted_update_url(row.url, 65536); });
         if (row.error == nullptr) {
-            EXPECT_EQ(error, std::nullopt);
+            EXPECT_EQ(error, "");
             const std::vector<recorded_request> seen = server.requests();
             ASSERT_EQ(seen.size(), 1u);
             EXPECT_EQ(seen[0].method, "GET");
             EXPECT_EQ(seen[0].path, feed_path);
             EXPECT_EQ(seen[0].user_agent, "Marrowfen-ZaroLauncher-Updates/1");
         } else {
-            EXPECT_EQ(error, std::optional<std::string>(row.error));
+            EXPECT_EQ(error, row.error);
             EXPECT_TRUE(server.requests().empty());
         }
     }
@@ -115,8 +102,9 @@ TEST(trusted_fetch, answers_other_than_200_are_refused_and_redirects_not_followe
                                          {"body", "moved"}});
         config["routes"][target] = {{"status", 200}, {"body", "target"}};
         server.serve(config);
-        EXPECT_EQ(fetch_error("https://localhost" + feed_path, 65536),
-                  std::optional<std::string>(update_unavailable_error));
+        EXPECT_EQ(
+            error_of([&] { fetch_trusted_update_url("https://localhost" + feed_path, 65536); }),
+            update_unavailable_error);
         EXPECT_EQ(server.requested_paths(), std::vector<std::string>{feed_path});
     }
 }
@@ -131,7 +119,10 @@ TEST(trusted_fetch, empty_body_of_200_is_an_empty_result) {
         }
         server.serve(routes(feed_path, route));
         std::vector<char> body{'x'};
-        EXPECT_EQ(fetch_error("https://localhost" + feed_path, 65536, &body), std::nullopt);
+        EXPECT_EQ(error_of([&] {
+                      body = fetch_trusted_update_url("https://localhost" + feed_path, 65536);
+                  }),
+                  "");
         EXPECT_TRUE(body.empty());
     }
 }
@@ -160,15 +151,15 @@ TEST(trusted_fetch, cap_is_inclusive_however_the_body_is_split) {
                 }
                 server.serve(routes(feed_path, route));
                 std::vector<char> body;
-                const std::optional<std::string> error =
-                    fetch_error("https://localhost" + feed_path, cap, &body);
+                const std::string error = error_of(
+                    [&] { body = fetch_trusted_update_url("https://localhost" + feed_path, cap); });
                 if (size == cap) {
-                    EXPECT_EQ(error, std::nullopt);
+                    EXPECT_EQ(error, "");
                     ASSERT_EQ(body.size(), cap);
                     EXPECT_EQ(body[0], '0');
                     EXPECT_EQ(body[cap - 1], "0123456789abcdef"[(cap - 1) % 16]);
                 } else {
-                    EXPECT_EQ(error, std::optional<std::string>(update_too_large_error));
+                    EXPECT_EQ(error, update_too_large_error);
                 }
             }
         }
@@ -181,8 +172,9 @@ TEST(trusted_fetch, certificate_that_the_system_does_not_trust_is_refused) {
         SCOPED_TRACE(certificate);
         server.serve({{"certificate", certificate},
                       {"routes", {{feed_path, {{"status", 200}, {"body", "feed"}}}}}});
-        EXPECT_EQ(fetch_error("https://localhost" + feed_path, 65536),
-                  std::optional<std::string>(update_server_unreachable_error));
+        EXPECT_EQ(
+            error_of([&] { fetch_trusted_update_url("https://localhost" + feed_path, 65536); }),
+            update_server_unreachable_error);
         // The client connected, and left before it asked for anything.
         const std::vector<recorded_request> seen = server.wait_for_entries(1);
         ASSERT_FALSE(seen.empty());
@@ -208,8 +200,9 @@ TEST(trusted_fetch, broken_answers_give_their_sentences) {
     for (const broken& row : cases) {
         SCOPED_TRACE(row.label);
         server.serve(routes(feed_path, row.route));
-        EXPECT_EQ(fetch_error("https://localhost" + feed_path, 65536),
-                  std::optional<std::string>(row.error));
+        EXPECT_EQ(
+            error_of([&] { fetch_trusted_update_url("https://localhost" + feed_path, 65536); }),
+            row.error);
         EXPECT_EQ(server.requested_paths(), std::vector<std::string>{feed_path});
     }
 }

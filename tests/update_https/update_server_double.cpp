@@ -1,5 +1,6 @@
 #include "update_https/update_server_double.h"
 
+#include "support/gui_driver.h"
 #include "support/test_paths.h"
 
 #include <windows.h>
@@ -48,14 +49,9 @@ std::vector<recorded_request> update_server_double::requests() const {
 }
 
 std::vector<recorded_request> update_server_double::wait_for_entries(std::size_t count) const {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::vector<recorded_request> seen = requests();
-        if (seen.size() >= count) {
-            return seen;
-        }
-        Sleep(50);
-    }
-    return requests();
+    std::vector<recorded_request> seen;
+    gui::eventually([&] { return (seen = requests()).size() >= count; });
+    return seen;
 }
 
 std::vector<std::string> update_server_double::requested_paths() const {

@@ -29,7 +29,7 @@ public:
     // Replaces the whole configuration and forgets the requests seen so far.
     void serve(const nlohmann::json& config);
     std::vector<recorded_request> requests() const;
-    // For entries the server writes after the client has left: waits up to 5 s for count.
+    // For entries the server writes after the client has left: waits until there are count.
     std::vector<recorded_request> wait_for_entries(std::size_t count) const;
     std::vector<std::string> requested_paths() const;
 

@@ -3,8 +3,10 @@
 #include "editions/edition.h"
 #include "foundation/unique_handle.h"
 #include "playmods/mods_settings.h"
+#include "playmods/play_mods_control_ids.h"
 #include "startup/process_state.h"
 #include "support/gui_driver.h"
+#include "support/modal_driver.h"
 #include "support/play_mods_driver.h"
 #include "support/process_runner.h"
 #include "support/test_paths.h"
@@ -15,11 +17,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zaro::test {
@@ -31,7 +31,14 @@ constexpr wchar_t error_caption[] = L"Zaro 3150 Mods";
 constexpr wchar_t first_status[] =
     L"Changes are saved when you press Play. Disable the pack to return to built-in textures.";
 
-enum control_id { tab = 100, choose = 201, enable = 202, validate = 203, play = 301, close = 302 };
+enum control_id {
+    tab = tab_control_id,
+    choose = choose_pack_command,
+    enable = enable_pack_command,
+    validate = validate_pack_command,
+    play = play_command,
+    close = close_command
+};
 
 DWORD this_process() {
     return GetCurrentProcessId();
@@ -88,45 +95,20 @@ bool mods_page_shown(HWND window) {
     return IsWindowVisible(gui::child_with_id(window, choose)) != FALSE;
 }
 
-// Waits a moment for input that should change nothing to have been handled.
-void let_input_settle() {
-    Sleep(300);
-}
-
 struct window_result {
     bool played = false;
     mods_settings chosen;
 };
 
-// Runs the window on this thread while drive runs on a second one. gtest assertions are not
-// made on the driving thread: it only records what it sees. When it is done, whatever is
-// still open is closed, so that a failed expectation cannot hang the test.
+// Runs the window on this thread while drive runs on a second one, which only records what
+// it sees; whatever is still open after it is closed, so a failed expectation cannot hang.
 window_result run_driven(const fs::path& application, const fs::path& player_data,
                          const std::function<void()>& drive) {
-    std::atomic<bool> finished{false};
-    std::thread driver([&] {
-        try {
-            drive();
-        } catch (...) {
-        }
-        while (!finished) {
-            for (const HWND window : gui::top_level_windows(this_process())) {
-                gui::close(window);
-            }
-            Sleep(100);
-        }
-    });
+    modal_driver driver(drive);
     window_result result;
     result.chosen = {true, L"not written"};
-    try {
-        result.played = run_play_mods_window(application, player_data, result.chosen);
-    } catch (...) {
-        finished = true;
-        driver.join();
-        throw;
-    }
-    finished = true;
-    driver.join();
+    result.played = run_play_mods_window(application, player_data, result.chosen);
+    driver.finish();
     return result;
 }
 
@@ -233,19 +215,43 @@ constexpr wchar_t mods_text[] =
 // The tab control adds WS_CLIPSIBLINGS to its style itself.
 const std::vector<control_seen>& expected_controls() {
     static const std::vector<control_seen> expected = {
-        {L"SysTabControl32", L"", 100, true, tab_stop | WS_CLIPSIBLINGS, 0, {14, 12, 704, 392}},
+        {L"SysTabControl32",
+         L"",
+         tab_control_id,
+         true,
+         tab_stop | WS_CLIPSIBLINGS,
+         0,
+         {14, 12, 704, 392}},
         {L"Static", L"Zaro 3150 Original", 0, true, WS_CHILD, 0, {34, 58, 674, 86}},
         {L"Static", play_text, 0, true, WS_CHILD, 0, {34, 100, 664, 195}},
         {L"Static", play_notes, 0, true, WS_CHILD, 0, {34, 215, 664, 275}},
         {L"Static", mods_text, 0, false, WS_CHILD, 0, {34, 58, 664, 113}},
         {L"Edit", L"Q:/Packs/Mine", 0, false, read_only, WS_EX_CLIENTEDGE, {34, 130, 659, 156}},
-        {L"Button", L"Choose texture pack folder...", 201, false, push, 0, {34, 170, 274, 200}},
-        {L"Button", L"Enable selected texture pack", 202, false, check, 0, {34, 215, 614, 240}},
-        {L"Button", L"Validate pack", 203, false, push, 0, {34, 255, 194, 285}},
+        {L"Button",
+         L"Choose texture pack folder...",
+         choose_pack_command,
+         false,
+         push,
+         0,
+         {34, 170, 274, 200}},
+        {L"Button",
+         L"Enable selected texture pack",
+         enable_pack_command,
+         false,
+         check,
+         0,
+         {34, 215, 614, 240}},
+        {L"Button", L"Validate pack", validate_pack_command, false, push, 0, {34, 255, 194, 285}},
         {L"Static", first_status, 0, false, WS_CHILD, 0, {34, 305, 664, 360}},
-        {L"Button", L"Updates", 303, true, push, 0, {34, 410, 174, 444}},
-        {L"Button", L"Play", 301, true, tab_stop | BS_DEFPUSHBUTTON, 0, {475, 410, 580, 444}},
-        {L"Button", L"Close", 302, true, push, 0, {595, 410, 700, 444}},
+        {L"Button", L"Updates", updates_command, true, push, 0, {34, 410, 174, 444}},
+        {L"Button",
+         L"Play",
+         play_command,
+         true,
+         tab_stop | BS_DEFPUSHBUTTON,
+         0,
+         {475, 410, 580, 444}},
+        {L"Button", L"Close", close_command, true, push, 0, {595, 410, 700, 444}},
     };
     return expected;
 }
@@ -293,11 +299,11 @@ TEST_F(play_mods_window_test, opens_on_the_play_tab_and_switches_pages) {
         first_tab = SendMessageW(tabs, TCM_GETCURSEL, 0, 0);
 
         gui::key(window, VK_ESCAPE);
-        let_input_settle();
-        open_after_escape = IsWindow(window) && !mods_page_shown(window);
+        open_after_escape =
+            gui::wait_for_posted_messages(window) && IsWindow(window) && !mods_page_shown(window);
 
         gui::key(window, VK_F4);
-        mods_after_f4 = gui::eventually([&] { return mods_page_shown(window); }, 5000) &&
+        mods_after_f4 = gui::eventually([&] { return mods_page_shown(window); }) &&
                         SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == 1;
 
         RECT item{};
@@ -305,16 +311,16 @@ TEST_F(play_mods_window_test, opens_on_the_play_tab_and_switches_pages) {
         const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
         PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
         PostMessageW(tabs, WM_LBUTTONUP, 0, at);
-        play_after_tab_click = gui::eventually([&] { return !mods_page_shown(window); }, 5000) &&
+        play_after_tab_click = gui::eventually([&] { return !mods_page_shown(window); }) &&
                                SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == 0;
 
         // F4 goes to the control that has the focus, and still opens the Mods page.
         gui::key(window, VK_TAB);
         HWND focus = nullptr;
-        focus_on_a_control = gui::eventually(
-            [&] { return GetParent(focus = focused_window(window)) == window; }, 5000);
+        focus_on_a_control =
+            gui::eventually([&] { return GetParent(focus = focused_window(window)) == window; });
         gui::key(focus, VK_F4);
-        mods_after_second_f4 = gui::eventually([&] { return mods_page_shown(window); }, 5000);
+        mods_after_second_f4 = gui::eventually([&] { return mods_page_shown(window); });
         gui::press_child(window, close);
         gui::wait_until_gone(window);
     });
@@ -598,7 +604,7 @@ TEST_F(play_mods_window_test, close_box_and_alt_f4_end_without_playing) {
             shown_folder = folder_text(window);
             box_ticked = pack_box_ticked(window);
             close_window(window);
-            gone = gui::wait_until_gone(window, 5000);
+            gone = gui::wait_until_gone(window);
         });
         EXPECT_TRUE(gone);
         EXPECT_FALSE(result.played);
@@ -648,18 +654,18 @@ TEST_F(play_mods_window_test, choose_validate_and_play_save_the_pack) {
         gui::key(window, VK_F4);
         picked = pick_pack_folder(this_process(), window, pack_);
         const std::wstring verified = L"Verified 3 mappings. Changes apply on next Play.";
-        gui::eventually([&] { return status_text(window) == verified; }, 5000);
+        gui::eventually([&] { return status_text(window) == verified; });
         status_after_choose = status_text(window);
         folder_after_choose = folder_text(window);
         ticked_after_choose = pack_box_ticked(window);
         written_before_play = fs::exists(settings_file_);
 
         gui::press_child(window, validate);
-        gui::eventually([&] { return status_text(window) != verified; }, 5000);
+        gui::eventually([&] { return status_text(window) != verified; });
         status_after_validate = status_text(window);
 
         gui::press_child(window, play);
-        gone = gui::wait_until_gone(window, 10000);
+        gone = gui::wait_until_gone(window);
     });
     EXPECT_TRUE(picked);
     EXPECT_EQ(status_after_choose, L"Verified 3 mappings. Changes apply on next Play.");
@@ -697,7 +703,7 @@ TEST_F(play_mods_window_test, failed_commands_show_the_error_box_and_keep_the_wi
         validate_off = answer_box(error_caption, &owners[0]);
 
         gui::press_child(window, enable); // ticked by hand, no folder was ever chosen
-        gui::eventually([&] { return pack_box_ticked(window); }, 5000);
+        gui::eventually([&] { return pack_box_ticked(window); });
         gui::press_child(window, validate);
         validate_empty = answer_box(error_caption, &owners[1]);
         gui::press_child(window, play);
@@ -707,7 +713,12 @@ TEST_F(play_mods_window_test, failed_commands_show_the_error_box_and_keep_the_wi
         choose_broken = answer_box(error_caption, &owners[3]);
 
         cancelled = pick_pack_folder(this_process(), window, {});
-        after_cancel = gui::wait_for_message_box(this_process(), error_caption, 1000);
+        // Once the window's thread takes messages again, a box would be up and the window,
+        // its owner, disabled.
+        gui::wait_for_posted_messages(window);
+        if (!IsWindowEnabled(window)) {
+            after_cancel = gui::wait_for_message_box(this_process(), error_caption);
+        }
 
         status_after = status_text(window);
         folder_after = folder_text(window);
@@ -767,7 +778,7 @@ TEST_F(play_mods_window_test, failed_save_keeps_the_window_and_play_with_the_box
         const HWND window = play_mods_window();
         gui::key(window, VK_F4);
         pick_pack_folder(this_process(), window, pack_);
-        gui::eventually([&] { return pack_box_ticked(window); }, 5000);
+        gui::eventually([&] { return pack_box_ticked(window); });
         {
             // Held without delete sharing, the file cannot be replaced.
             const unique_file holder(CreateFileW(settings_file_.c_str(), GENERIC_READ,
@@ -778,9 +789,9 @@ TEST_F(play_mods_window_test, failed_save_keeps_the_window_and_play_with_the_box
             content_after_failure = read_file(settings_file_);
         }
         gui::press_child(window, enable);
-        gui::eventually([&] { return !pack_box_ticked(window); }, 5000);
+        gui::eventually([&] { return !pack_box_ticked(window); });
         gui::press_child(window, play);
-        gone = gui::wait_until_gone(window, 10000);
+        gone = gui::wait_until_gone(window);
     });
     ASSERT_NE(save_failed.window, nullptr);
     EXPECT_EQ(save_failed.text, L"Cannot save Mods settings; previous choices were retained.");

@@ -2,12 +2,10 @@
 
 #include "startup/process_state.h"
 #include "support/gui_driver.h"
+#include "support/modal_driver.h"
 #include "support/process_state_guard.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 namespace zaro::test {
 namespace {
@@ -16,18 +14,16 @@ TEST(game_exit_report, a_failed_exit_shows_one_warning_box) {
     const process_state_guard guard;
     unattended = false;
     gui::message_box box;
-    int boxes_after_ok = -1;
-    std::thread player([&] {
+    modal_driver player([&] {
         box = gui::wait_for_message_box(GetCurrentProcessId(), game_exit_warning_caption);
         if (box.window) {
             gui::press_child(box.window, IDOK);
             gui::wait_until_gone(box.window);
-            Sleep(300);
-            boxes_after_ok = static_cast<int>(gui::top_level_windows(GetCurrentProcessId()).size());
         }
     });
     report_game_exit(3);
-    player.join();
+    // Any window after the OK: the report returns only once it is closed.
+    const int boxes_after_ok = player.finish();
     ASSERT_NE(box.window, nullptr);
     EXPECT_EQ(box.caption, L"Zaro 3150");
     EXPECT_EQ(box.text, L"The game exited with an error. Your saves are retained. Details are in "
@@ -46,21 +42,9 @@ TEST(game_exit_report, no_box_after_a_clean_exit_or_when_unattended) {
         const process_state_guard guard;
         unattended = row.unattended;
         // Closes a box that should not be there, so that the test ends either way.
-        std::atomic<bool> done{false};
-        std::atomic<bool> box_shown{false};
-        std::thread rescuer([&] {
-            while (!done) {
-                if (const HWND box = gui::find_window(GetCurrentProcessId(), gui::dialog_class)) {
-                    box_shown = true;
-                    gui::close(box);
-                }
-                Sleep(20);
-            }
-        });
+        modal_driver rescuer([] {});
         report_game_exit(row.exit_code);
-        done = true;
-        rescuer.join();
-        EXPECT_FALSE(box_shown);
+        EXPECT_EQ(rescuer.finish(), 0) << "a box was shown";
     }
 }
 

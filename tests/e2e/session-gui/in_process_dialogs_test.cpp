@@ -7,58 +7,27 @@
 #include "session/rom_location.h"
 #include "session/version_chooser.h"
 #include "startup/process_state.h"
+#include "support/error_of.h"
 #include "support/gui_driver.h"
+#include "support/modal_driver.h"
+#include "support/process_state_guard.h"
 #include "support/rom_dialog_driver.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <windows.h>
+#include <dlgs.h>
+
 #include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace zaro::test {
 namespace {
 
 const DWORD this_process = GetCurrentProcessId();
-
-// Runs a script on a second thread while this thread shows a modal window. Once the script
-// has ended, it closes whatever this process still shows, so the modal call always returns,
-// and counts those windows: a correct run leaves none.
-class in_process_driver {
-public:
-    explicit in_process_driver(std::function<void()> script)
-        : thread_([this, script = std::move(script)] {
-              script();
-              while (!done_) {
-                  for (const HWND window : gui::top_level_windows(this_process)) {
-                      ++leftovers_;
-                      gui::close(window);
-                  }
-                  Sleep(100);
-              }
-          }) {}
-    in_process_driver(const in_process_driver&) = delete;
-    in_process_driver& operator=(const in_process_driver&) = delete;
-    ~in_process_driver() { finish(); }
-
-    // Call when the modal call has returned; then the script's observations may be read.
-    int finish() {
-        done_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-        return leftovers_;
-    }
-
-private:
-    std::atomic<bool> done_{false};
-    std::atomic<int> leftovers_{0};
-    std::thread thread_;
-};
 
 // What a script saw of the ROM-required box and the ROM dialog.
 struct rom_dialogs_seen {
@@ -80,7 +49,7 @@ std::function<void()> answer_rom_dialogs(rom_dialogs_seen& seen, std::wstring ch
         if (dialog == nullptr) {
             return;
         }
-        seen.file_type = gui::window_text(dialog_control(dialog, L"ComboBox", 1136));
+        seen.file_type = gui::window_text(gui::control(dialog, L"ComboBox", cmb1));
         answer_rom_dialog(dialog, choice);
         gui::wait_until_gone(dialog);
     };
@@ -89,28 +58,21 @@ std::function<void()> answer_rom_dialogs(rom_dialogs_seen& seen, std::wstring ch
 class rom_reselection : public testing::Test {
 protected:
     void SetUp() override {
-        saved_folder_ = player_data_folder;
-        saved_rom_ = rom_path;
         player_data_folder = folder_.path();
         unattended = false;
         write_file(location_file(), "saved before");
     }
-    void TearDown() override {
-        player_data_folder = saved_folder_;
-        rom_path = saved_rom_;
-    }
 
     std::filesystem::path location_file() const { return folder_.path() / L"rom-location.txt"; }
 
+    const process_state_guard state_;
     temporary_folder folder_{L"rom-reselection"};
-    std::filesystem::path saved_folder_;
-    std::filesystem::path saved_rom_;
     std::unique_ptr<rom_image> rom_;
 };
 
 TEST_F(rom_reselection, box_then_dialog_cancelled) {
     rom_dialogs_seen seen;
-    in_process_driver driver(answer_rom_dialogs(seen, L""));
+    modal_driver driver(answer_rom_dialogs(seen, L""));
     const bool chosen = reselect_rom(user_error(rom_missing_error), false, rom_);
     EXPECT_EQ(driver.finish(), 0);
 
@@ -128,7 +90,7 @@ TEST_F(rom_reselection, box_then_dialog_cancelled) {
 TEST_F(rom_reselection, a_typed_choice_is_proven_and_saved) {
     const std::filesystem::path choice = sample_rom(L".v64");
     rom_dialogs_seen seen;
-    in_process_driver driver(answer_rom_dialogs(seen, choice.native()));
+    modal_driver driver(answer_rom_dialogs(seen, choice.native()));
     const bool chosen = reselect_rom(user_error(invalid_rom_location_error), false, rom_);
     EXPECT_EQ(driver.finish(), 0);
 
@@ -144,13 +106,9 @@ TEST_F(rom_reselection, a_failing_choice_raises_without_asking_again) {
     const std::filesystem::path choice = folder_.path() / L"short.z64";
     write_file(choice, std::string(rom_image_size - 1, '\0'));
     rom_dialogs_seen seen;
-    in_process_driver driver(answer_rom_dialogs(seen, choice.native()));
-    try {
-        reselect_rom(user_error(rom_unsupported_error), false, rom_);
-        ADD_FAILURE() << "the failing choice was accepted";
-    } catch (const std::exception& error) {
-        EXPECT_STREQ(error.what(), rom_wrong_kind_error);
-    }
+    modal_driver driver(answer_rom_dialogs(seen, choice.native()));
+    EXPECT_EQ(error_of([&] { reselect_rom(user_error(rom_unsupported_error), false, rom_); }),
+              rom_wrong_kind_error);
     EXPECT_EQ(driver.finish(), 0);
     EXPECT_TRUE(seen.dialog_shown);
     EXPECT_FALSE(rom_);
@@ -159,19 +117,15 @@ TEST_F(rom_reselection, a_failing_choice_raises_without_asking_again) {
 
 TEST_F(rom_reselection, a_proven_choice_that_cannot_be_saved_raises) {
     rom_dialogs_seen seen;
-    in_process_driver driver(answer_rom_dialogs(seen, sample_rom().native()));
+    modal_driver driver(answer_rom_dialogs(seen, sample_rom().native()));
     {
         // Held by another program without delete sharing, the location cannot be replaced.
         const unique_file held(CreateFileW(location_file().c_str(), GENERIC_READ,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(held);
-        try {
-            reselect_rom(user_error(rom_missing_error), false, rom_);
-            ADD_FAILURE() << "the save went through";
-        } catch (const std::exception& error) {
-            EXPECT_STREQ(error.what(), rom_location_save_error);
-        }
+        EXPECT_EQ(error_of([&] { reselect_rom(user_error(rom_missing_error), false, rom_); }),
+                  rom_location_save_error);
     }
     EXPECT_EQ(driver.finish(), 0);
     EXPECT_EQ(read_file(location_file()), "saved before");
@@ -203,8 +157,10 @@ std::function<void()> answer_chooser(chooser_seen& seen, std::function<void(HWND
                 seen.static_texts.push_back(gui::window_text(child));
             }
         }
-        seen.original_link = gui::window_text(gui::child_with_id(seen.dialog, 100));
-        seen.remaster_link = gui::window_text(gui::child_with_id(seen.dialog, 101));
+        seen.original_link =
+            gui::window_text(gui::child_with_id(seen.dialog, version_button_original));
+        seen.remaster_link =
+            gui::window_text(gui::child_with_id(seen.dialog, version_button_remaster));
         seen.default_id = SendMessageW(seen.dialog, DM_GETDEFID, 0, 0);
         answer(seen.dialog);
         gui::wait_until_gone(seen.dialog);
@@ -214,8 +170,8 @@ std::function<void()> answer_chooser(chooser_seen& seen, std::function<void(HWND
 TEST(version_chooser, texts_buttons_and_default) {
     app_instance = GetModuleHandleW(nullptr);
     chooser_seen seen;
-    in_process_driver driver(
-        answer_chooser(seen, [](HWND dialog) { gui::press_child(dialog, 101); }));
+    modal_driver driver(answer_chooser(
+        seen, [](HWND dialog) { gui::press_child(dialog, version_button_remaster); }));
     const std::optional<std::int32_t> chosen = choose_version();
     EXPECT_EQ(driver.finish(), 0);
 
@@ -227,7 +183,7 @@ TEST(version_chooser, texts_buttons_and_default) {
                                          L"retain your saves and controller settings."}));
     EXPECT_EQ(seen.original_link, L"Original\nOriginal game textures");
     EXPECT_EQ(seen.remaster_link, L"Remaster\nRemastered textures and menu lighting");
-    EXPECT_EQ(LOWORD(seen.default_id), 101);
+    EXPECT_EQ(LOWORD(seen.default_id), version_button_remaster);
     EXPECT_EQ(HIWORD(seen.default_id), DC_HASDEFID);
     EXPECT_EQ(chosen, std::optional<std::int32_t>(1));
 }
@@ -241,15 +197,15 @@ TEST(version_chooser, each_way_to_answer) {
         std::optional<std::int32_t> expected;
     };
     const row rows[] = {
-        {"Original", [](HWND dialog) { gui::press_child(dialog, 100); }, 0},
-        {"Remaster", [](HWND dialog) { gui::press_child(dialog, 101); }, 1},
+        {"Original", [](HWND dialog) { gui::press_child(dialog, version_button_original); }, 0},
+        {"Remaster", [](HWND dialog) { gui::press_child(dialog, version_button_remaster); }, 1},
         {"close box", [](HWND dialog) { gui::close(dialog); }, std::nullopt},
         {"Alt+F4", [](HWND dialog) { gui::system_key(dialog, VK_F4); }, std::nullopt},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.label);
         chooser_seen seen;
-        in_process_driver driver(answer_chooser(seen, r.answer));
+        modal_driver driver(answer_chooser(seen, r.answer));
         const std::optional<std::int32_t> chosen = choose_version();
         EXPECT_EQ(driver.finish(), 0);
         EXPECT_NE(seen.dialog, nullptr);

@@ -8,11 +8,15 @@
 #include "startup/fatal_error_report.h"
 #include "support/gui_driver.h"
 #include "support/play_mods_driver.h"
+#include "support/played_session.h"
 #include "support/process_runner.h"
 #include "support/rom_dialog_driver.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
+#include <dlgs.h>
 
 #include <string>
 
@@ -21,17 +25,8 @@ namespace {
 
 // A player's launcher of a sample installation (which these runs never write to) on a
 // player-data folder of its own, copied from the sample and naming the sample ROM.
-class player_session : public testing::Test {
+class player_session : public played_session {
 protected:
-    player_session() { copy_player_data(data_.path()); }
-
-    running_process start(std::string_view edition, std::vector<std::wstring> arguments = {}) {
-        arguments.push_back(L"--data-dir");
-        arguments.push_back(data_.path().native());
-        return running_process(sample_installation(edition) / launcher_name(edition),
-                               {.arguments = arguments});
-    }
-
     // The session went on to the Play / Mods window without any dialog before it; closing
     // the window ends the session with 0.
     static void close_play_mods_window(running_process& launcher) {
@@ -45,16 +40,12 @@ protected:
         gui::close(window);
         EXPECT_EQ(launcher.wait().exit_code, 0u);
     }
-
-    std::filesystem::path location_file() const { return data_.path() / L"rom-location.txt"; }
-
-    temporary_folder data_{L"player-session"};
 };
 
 TEST_F(player_session, cancelled_rom_dialog_ends_with_0_and_keeps_the_location) {
-    const std::string missing = wide_to_utf8((data_.path() / L"moved.z64").native());
+    const std::string missing = wide_to_utf8((player_data() / L"moved.z64").native());
     write_file(location_file(), missing);
-    running_process launcher = start("original-native");
+    running_process launcher = start("original-native", {});
     const HWND dialog = confirm_rom_required(launcher.id(), rom_missing_error);
     ASSERT_NE(dialog, nullptr);
     answer_rom_dialog(dialog, {});
@@ -65,7 +56,7 @@ TEST_F(player_session, cancelled_rom_dialog_ends_with_0_and_keeps_the_location) 
 
 TEST_F(player_session, a_proven_choice_is_saved_and_the_session_goes_on) {
     std::filesystem::remove(location_file());
-    running_process launcher = start("original-native");
+    running_process launcher = start("original-native", {});
     const HWND dialog = confirm_rom_required(launcher.id(), required_file_unreadable_error);
     ASSERT_NE(dialog, nullptr);
     answer_rom_dialog(dialog, sample_rom(L".n64"));
@@ -76,7 +67,7 @@ TEST_F(player_session, a_proven_choice_is_saved_and_the_session_goes_on) {
 TEST_F(player_session, a_location_holding_nul_bytes_is_asked_for_again) {
     // A damaged disk left zeros after the path; cut at the first one it names the sample ROM.
     write_file(location_file(), wide_to_utf8(sample_rom().native()) + std::string(3, '\0'));
-    running_process launcher = start("original-native");
+    running_process launcher = start("original-native", {});
     const HWND dialog = confirm_rom_required(launcher.id(), invalid_rom_location_error);
     ASSERT_NE(dialog, nullptr);
     answer_rom_dialog(dialog, sample_rom());
@@ -86,9 +77,9 @@ TEST_F(player_session, a_location_holding_nul_bytes_is_asked_for_again) {
 
 TEST_F(player_session, a_failing_choice_ends_in_the_action_required_box) {
     write_file(location_file(), "zaro3150.z64");
-    const std::filesystem::path wrong = data_.path() / L"wrong.z64";
+    const std::filesystem::path wrong = player_data() / L"wrong.z64";
     write_file(wrong, std::string(rom_image_size + 1, '\0'));
-    running_process launcher = start("original-native");
+    running_process launcher = start("original-native", {});
     const HWND dialog = confirm_rom_required(launcher.id(), invalid_rom_location_error);
     ASSERT_NE(dialog, nullptr);
     answer_rom_dialog(dialog, wrong);
@@ -106,7 +97,7 @@ TEST_F(player_session, a_failing_choice_ends_in_the_action_required_box) {
 // The chooser's texts and answers are tested in process; Escape is left out, since Wine's
 // task dialog ignores it when there is no Cancel button.
 TEST_F(player_session, version_chooser_closed_ends_with_0) {
-    running_process launcher = start("remastered-native");
+    running_process launcher = start("remastered-native", {});
     const HWND chooser =
         gui::wait_for_window(launcher.id(), gui::dialog_class, version_chooser_title);
     ASSERT_NE(chooser, nullptr);
@@ -119,7 +110,7 @@ TEST_F(player_session, version_chooser_closed_ends_with_0) {
 TEST_F(player_session, no_version_chooser_with_an_edition) {
     for (const wchar_t* edition : {L"original", L"remaster"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(edition)));
-        running_process launcher = start("remastered-native", {L"--edition", edition});
+        running_process launcher = start("remastered-native", {}, {L"--edition", edition});
         close_play_mods_window(launcher);
     }
 }

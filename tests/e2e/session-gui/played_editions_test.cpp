@@ -73,7 +73,7 @@ std::string mods_file(bool enabled, const fs::path& folder) {
 bool choose_pack(const running_process& launcher, HWND window, const fs::path& pack) {
     gui::key(window, VK_F4);
     return pick_pack_folder(launcher.id(), window, pack) &&
-           gui::eventually([&] { return pack_box_ticked(window); }, 5000);
+           gui::eventually([&] { return pack_box_ticked(window); });
 }
 
 // The game's variables that depend on the edition and the pack, as the game double saw them.

@@ -5,6 +5,7 @@
 #include "session/edition_rule.h"
 #include "session/rom_image.h"
 #include "session/rom_location.h"
+#include "support/played_session.h"
 #include "support/process_runner.h"
 #include "support/test_paths.h"
 
@@ -20,23 +21,14 @@ namespace {
 // A shown window would wait for a player; a launcher that takes this long failed.
 constexpr DWORD no_window_timeout_ms = 60000;
 
-// A player-data folder of its own (copied from the sample, naming the sample ROM), and runs
-// of a sample launcher on it. These runs write nothing into the installation, so they use
-// the sample installations in place (a copy of a remastered one costs far more than its run).
-class launcher_run : public testing::Test {
+// Runs of a sample launcher on a player-data folder of its own. These runs write nothing into
+// the installation, so they use the sample installations in place (a copy of a remastered one
+// costs far more than its run).
+class launcher_run : public played_session {
 protected:
-    launcher_run() { copy_player_data(data_.path()); }
-
     process_result run(std::string_view edition, std::vector<std::wstring> arguments) {
-        arguments.push_back(L"--data-dir");
-        arguments.push_back(data_.path().native());
-        return run_process(sample_installation(edition) / launcher_name(edition),
-                           {.arguments = arguments}, no_window_timeout_ms);
+        return start(edition, {}, std::move(arguments)).wait(no_window_timeout_ms);
     }
-
-    std::filesystem::path location_file() const { return data_.path() / L"rom-location.txt"; }
-
-    temporary_folder data_{L"preflight-data"};
 };
 
 class preflight_in_every_edition : public launcher_run,
@@ -48,7 +40,7 @@ TEST_P(preflight_in_every_edition, passes_and_leaves_the_player_data_alone) {
     EXPECT_EQ(result.exit_code, 0u);
     EXPECT_EQ(result.standard_error, "");
     EXPECT_EQ(read_file(location_file()), location);
-    EXPECT_FALSE(std::filesystem::exists(data_.path() / L"session.lock"));
+    EXPECT_FALSE(std::filesystem::exists(player_data() / L"session.lock"));
 }
 
 INSTANTIATE_TEST_SUITE_P(editions, preflight_in_every_edition, testing::ValuesIn(all_editions));

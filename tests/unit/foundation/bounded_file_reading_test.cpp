@@ -1,5 +1,6 @@
 #include "foundation/bounded_file_reading.h"
 
+#include "support/error_of.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +12,9 @@
 namespace zaro {
 namespace {
 
+using test::error_of;
 using test::temporary_folder;
 using test::write_file;
-
-std::string raised_by_reading(const std::filesystem::path& file, std::uint64_t max_bytes) {
-    try {
-        read_file_bytes_limited(file, max_bytes);
-    } catch (const user_error& error) {
-        return error.what();
-    }
-    return "(nothing raised)";
-}
 
 TEST(bounded_file_reading, reads_every_byte_as_it_is) {
     const temporary_folder folder;
@@ -40,17 +33,21 @@ TEST(bounded_file_reading, limit_is_inclusive) {
     write_file(folder.path() / L"five", "12345");
     EXPECT_TRUE(read_file_bytes_limited(folder.path() / L"empty", 0).empty());
     EXPECT_EQ(read_file_bytes_limited(folder.path() / L"five", 5).size(), 5u);
-    EXPECT_EQ(raised_by_reading(folder.path() / L"five", 4), invalid_file_size_error);
-    EXPECT_EQ(raised_by_reading(folder.path() / L"five", 0), invalid_file_size_error);
+    EXPECT_EQ(error_of([&] { read_file_bytes_limited(folder.path() / L"five", 4); }),
+              invalid_file_size_error);
+    EXPECT_EQ(error_of([&] { read_file_bytes_limited(folder.path() / L"five", 0); }),
+              invalid_file_size_error);
 }
 
 TEST(bounded_file_reading, missing_file_and_folder_are_unreadable) {
     const temporary_folder folder;
-    EXPECT_EQ(raised_by_reading(folder.path() / L"missing.txt", 1024),
+    EXPECT_EQ(error_of([&] { read_file_bytes_limited(folder.path() / L"missing.txt", 1024); }),
               required_file_unreadable_error);
-    EXPECT_EQ(raised_by_reading(folder.path() / L"missing" / L"file.txt", 1024),
+    EXPECT_EQ(
+        error_of([&] { read_file_bytes_limited(folder.path() / L"missing" / L"file.txt", 1024); }),
+        required_file_unreadable_error);
+    EXPECT_EQ(error_of([&] { read_file_bytes_limited(folder.path(), 1024); }),
               required_file_unreadable_error);
-    EXPECT_EQ(raised_by_reading(folder.path(), 1024), required_file_unreadable_error);
 }
 
 // A Linux sysfs file reports a size of 4096 bytes but yields only its short content: the
@@ -61,7 +58,8 @@ TEST(bounded_file_reading, fewer_bytes_than_the_size_is_an_incomplete_read) {
     if (std::filesystem::file_size(file, error) != 4096 || error) {
         GTEST_SKIP() << "no sysfs file with a size larger than its content here";
     }
-    EXPECT_EQ(raised_by_reading(file, 4096), required_file_incomplete_error);
+    EXPECT_EQ(error_of([&] { read_file_bytes_limited(file, 4096); }),
+              required_file_incomplete_error);
 }
 
 } // namespace

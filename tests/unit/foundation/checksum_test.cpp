@@ -1,6 +1,6 @@
 #include "foundation/checksum.h"
 
-#include "foundation/user_error.h"
+#include "support/error_of.h"
 #include "support/reserved_memory.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 
 namespace zaro {
 namespace {
+
+using test::error_of;
 
 TEST(checksum, known_digests_as_lower_case_hex) {
     struct digest_case {
@@ -48,12 +50,7 @@ TEST(checksum, failures_raise_their_sentences) {
     };
     for (const failure_case& row : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(row.algorithm)));
-        try {
-            hash_bytes_hex("abc", 3, row.algorithm);
-            ADD_FAILURE() << "hashed";
-        } catch (const user_error& error) {
-            EXPECT_STREQ(error.what(), row.sentence);
-        }
+        EXPECT_EQ(error_of([&] { hash_bytes_hex("abc", 3, row.algorithm); }), row.sentence);
     }
 }
 
@@ -62,12 +59,8 @@ TEST(checksum, input_beyond_the_32_bit_count_is_refused_not_cut) {
     const test::reserved_memory range((std::uint64_t{1} << 32) + 3, "abc");
     for (const wchar_t* algorithm : {L"SHA256", L"SHA1"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(algorithm)));
-        try {
-            hash_bytes_hex(range.data(), range.size(), algorithm);
-            ADD_FAILURE() << "hashed";
-        } catch (const user_error& error) {
-            EXPECT_STREQ(error.what(), checksum_calculate_error);
-        }
+        EXPECT_EQ(test::error_of([&] { hash_bytes_hex(range.data(), range.size(), algorithm); }),
+                  checksum_calculate_error);
     }
 }
 

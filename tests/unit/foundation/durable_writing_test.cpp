@@ -1,7 +1,7 @@
 #include "foundation/durable_writing.h"
 
 #include "foundation/unique_handle.h"
-#include "foundation/user_error.h"
+#include "support/error_of.h"
 #include "support/reserved_memory.h"
 #include "support/test_paths.h"
 
@@ -13,6 +13,7 @@
 namespace zaro {
 namespace {
 
+using test::error_of;
 using test::read_file;
 using test::temporary_folder;
 using test::write_file;
@@ -61,12 +62,11 @@ TEST(durable_writing, temporary_names_hold_the_process_id_and_the_tick_count) {
 TEST(durable_writing, unfinished_file_is_removed) {
     const temporary_folder folder;
     const test::reserved_memory content((std::uint64_t{1} << 32) + 3, "abc");
-    try {
-        write_new_file_durably(folder.path() / L"big.tmp", content.data(), content.size());
-        ADD_FAILURE() << "wrote";
-    } catch (const user_error& error) {
-        EXPECT_STREQ(error.what(), cannot_finish_writing_error);
-    }
+    EXPECT_EQ(test::error_of([&] {
+                  write_new_file_durably(folder.path() / L"big.tmp", content.data(),
+                                         content.size());
+              }),
+              cannot_finish_writing_error);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
@@ -74,12 +74,7 @@ TEST(durable_writing, existing_name_is_never_opened_or_truncated) {
     const temporary_folder folder;
     const std::filesystem::path file = folder.path() / L"rom-location-7.tmp";
     write_file(file, "older content");
-    try {
-        write_new(file, "new");
-        ADD_FAILURE() << "wrote over an existing file";
-    } catch (const user_error& error) {
-        EXPECT_STREQ(error.what(), cannot_create_new_file_error);
-    }
+    EXPECT_EQ(error_of([&] { write_new(file, "new"); }), cannot_create_new_file_error);
     EXPECT_EQ(read_file(file), "older content");
 }
 
@@ -106,12 +101,9 @@ TEST(durable_writing, failed_move_keeps_the_target_and_removes_the_temporary_fil
     write_new(temporary, "next");
     {
         const unique_file held = hold_open(target);
-        try {
-            move_over_target_or_remove(temporary, target, failed_move_sentence);
-            ADD_FAILURE() << "moved over a target held without delete sharing";
-        } catch (const user_error& error) {
-            EXPECT_STREQ(error.what(), failed_move_sentence);
-        }
+        EXPECT_EQ(
+            error_of([&] { move_over_target_or_remove(temporary, target, failed_move_sentence); }),
+            failed_move_sentence);
     }
     EXPECT_EQ(read_file(target), "previous");
     EXPECT_FALSE(std::filesystem::exists(temporary));

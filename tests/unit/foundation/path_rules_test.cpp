@@ -1,6 +1,6 @@
 #include "foundation/path_rules.h"
 
-#include "foundation/user_error.h"
+#include "support/error_of.h"
 #include "support/links.h"
 #include "support/test_paths.h"
 
@@ -20,6 +20,7 @@ namespace zaro {
 namespace {
 
 using path_list = std::vector<std::wstring>;
+using test::error_of;
 
 // Stands in for GetFileAttributesW while it lives: records each path asked about and answers
 // from a table (every other path reads as unreadable), so the walk shows without a file system.
@@ -65,16 +66,6 @@ const checking_operation checking_operations[] = {
      absolute_update_folder_required_error, linked_update_folder_error},
 };
 
-// The sentence the check raises, or empty when it passes.
-std::string raised_by(const checking_operation& operation, const std::filesystem::path& path) {
-    try {
-        operation.check(path);
-    } catch (const user_error& error) {
-        return error.what();
-    }
-    return {};
-}
-
 struct walk_case {
     std::wstring path;
     path_list tested; // empty: not absolute
@@ -108,7 +99,7 @@ TEST(path_rules, absolute_rule_and_the_paths_the_walk_tests) {
         for (const checking_operation& operation : checking_operations) {
             SCOPED_TRACE(operation.name);
             const attribute_reads_recorder recorder;
-            EXPECT_EQ(raised_by(operation, row.path),
+            EXPECT_EQ(error_of([&] { operation.check(row.path); }),
                       row.tested.empty() ? operation.not_absolute : "");
             EXPECT_EQ(recorder.asked(), row.tested);
         }
@@ -123,23 +114,24 @@ TEST(path_rules, walk_stops_at_the_longest_linked_path) {
         {
             const attribute_reads_recorder recorder(
                 {{L"C:\\", folder}, {L"C:\\Games", link}, {L"C:\\Games\\Zaro", link}});
-            EXPECT_EQ(raised_by(operation, L"C:\\Games\\Zaro\\Save"), operation.linked);
+            EXPECT_EQ(error_of([&] { operation.check(L"C:\\Games\\Zaro\\Save"); }),
+                      operation.linked);
             EXPECT_EQ(recorder.asked(), (path_list{L"C:\\Games\\Zaro\\Save", L"C:\\Games\\Zaro"}));
         }
         {
             const attribute_reads_recorder recorder({{L"\\\\server\\", link}});
-            EXPECT_EQ(raised_by(operation, L"\\\\server\\share"), operation.linked);
+            EXPECT_EQ(error_of([&] { operation.check(L"\\\\server\\share"); }), operation.linked);
         }
         {
             // A link to a file reads as FILE_ATTRIBUTE_REPARSE_POINT without the folder bit.
             const attribute_reads_recorder recorder(
                 {{L"C:\\Games\\rom.z64", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT}});
-            EXPECT_EQ(raised_by(operation, L"C:\\Games\\rom.z64"), operation.linked);
+            EXPECT_EQ(error_of([&] { operation.check(L"C:\\Games\\rom.z64"); }), operation.linked);
         }
         {
             const attribute_reads_recorder recorder(
                 {{L"C:\\", folder}, {L"C:\\Games", folder}, {L"C:\\Games\\Zaro", folder}});
-            EXPECT_EQ(raised_by(operation, L"C:\\Games\\Zaro"), "");
+            EXPECT_EQ(error_of([&] { operation.check(L"C:\\Games\\Zaro"); }), "");
         }
     }
 }
@@ -169,7 +161,8 @@ TEST(path_rules, real_links_are_refused_at_every_level) {
         SCOPED_TRACE(testing::PrintToString(row.path.native()));
         for (const checking_operation& operation : checking_operations) {
             SCOPED_TRACE(operation.name);
-            EXPECT_EQ(raised_by(operation, row.path), row.linked ? operation.linked : "");
+            EXPECT_EQ(error_of([&] { operation.check(row.path); }),
+                      row.linked ? operation.linked : "");
         }
     }
 }

@@ -1,6 +1,6 @@
 #include "foundation/text_conversion.h"
 
-#include "foundation/user_error.h"
+#include "support/error_of.h"
 #include "support/reserved_memory.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 
 namespace zaro {
 namespace {
+
+using test::error_of;
 
 using namespace std::string_view_literals;
 
@@ -59,12 +61,7 @@ const ill_formed_utf8_case ill_formed_utf8_cases[] = {
 TEST(text_conversion, ill_formed_utf8_is_refused_whole) {
     for (const ill_formed_utf8_case& row : ill_formed_utf8_cases) {
         SCOPED_TRACE(row.name);
-        try {
-            utf8_to_wide(row.bytes);
-            ADD_FAILURE() << "converted";
-        } catch (const user_error& error) {
-            EXPECT_STREQ(error.what(), invalid_saved_file_path_error);
-        }
+        EXPECT_EQ(error_of([&] { utf8_to_wide(row.bytes); }), invalid_saved_file_path_error);
     }
 }
 
@@ -72,12 +69,7 @@ TEST(text_conversion, unpaired_surrogates_are_refused_whole) {
     for (const std::wstring_view units :
          {L"\xD800"sv, L"a\xDC00z"sv, L"ab\xD83D"sv, L"\xDE00\xD83D"sv}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(units)));
-        try {
-            wide_to_utf8(units);
-            ADD_FAILURE() << "converted";
-        } catch (const user_error& error) {
-            EXPECT_STREQ(error.what(), invalid_text_in_file_path_error);
-        }
+        EXPECT_EQ(error_of([&] { wide_to_utf8(units); }), invalid_text_in_file_path_error);
     }
 }
 
@@ -101,22 +93,15 @@ TEST(text_conversion, input_beyond_the_32_bit_count_is_refused_not_cut) {
         SCOPED_TRACE(length);
         const test::reserved_memory bytes(length, "a");
         const std::string_view utf8(bytes.data(), static_cast<std::size_t>(length));
-        try {
-            utf8_to_wide(utf8);
-            ADD_FAILURE() << "converted";
-        } catch (const user_error& error) {
-            EXPECT_STREQ(error.what(), invalid_saved_file_path_error);
-        }
+        EXPECT_EQ(test::error_of([&] { utf8_to_wide(utf8); }), invalid_saved_file_path_error);
         EXPECT_TRUE(utf8_to_display_text(utf8).empty());
 
         const test::reserved_memory units(length * sizeof(wchar_t), std::string_view("a\0", 2));
-        try {
-            wide_to_utf8(std::wstring_view(reinterpret_cast<const wchar_t*>(units.data()),
-                                           static_cast<std::size_t>(length)));
-            ADD_FAILURE() << "converted";
-        } catch (const user_error& error) {
-            EXPECT_STREQ(error.what(), invalid_text_in_file_path_error);
-        }
+        EXPECT_EQ(test::error_of([&] {
+                      wide_to_utf8(std::wstring_view(reinterpret_cast<const wchar_t*>(units.data()),
+                                                     static_cast<std::size_t>(length)));
+                  }),
+                  invalid_text_in_file_path_error);
     }
 }
 

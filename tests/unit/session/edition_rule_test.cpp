@@ -1,6 +1,8 @@
 #include "session/edition_rule.h"
 
 #include "startup/process_state.h"
+#include "support/error_of.h"
+#include "support/process_state_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -61,12 +63,8 @@ TEST(edition_rule, each_rule_with_each_choice_and_preflight) {
             return c.chooser_answer;
         };
         if (c.refusal != nullptr) {
-            try {
-                apply_edition_rule(c.rule, c.preflight, choice, chooser);
-                ADD_FAILURE() << "no refusal";
-            } catch (const std::exception& error) {
-                EXPECT_STREQ(error.what(), c.refusal);
-            }
+            EXPECT_EQ(error_of([&] { apply_edition_rule(c.rule, c.preflight, choice, chooser); }),
+                      c.refusal);
         } else {
             EXPECT_EQ(apply_edition_rule(c.rule, c.preflight, choice, chooser), c.goes_on);
         }
@@ -77,13 +75,12 @@ TEST(edition_rule, each_rule_with_each_choice_and_preflight) {
 
 // The test programs carry the original-native constants.
 TEST(edition_rule, this_build_settles_the_process_wide_choice) {
-    const std::int32_t saved = edition_choice;
+    const process_state_guard state;
     edition_choice = edition_not_chosen;
     EXPECT_TRUE(apply_edition_rule(false));
     EXPECT_EQ(edition_choice, edition_original);
     edition_choice = edition_remastered;
     EXPECT_THROW(apply_edition_rule(true), std::runtime_error);
-    edition_choice = saved;
 }
 
 } // namespace

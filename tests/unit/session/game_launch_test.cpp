@@ -1,10 +1,10 @@
 #include "session/game_launch.h"
 
 #include "foundation/text_conversion.h"
-#include "foundation/user_error.h"
 #include "played_session_folders.h"
 #include "session/session_lock.h"
 #include "startup/process_state.h"
+#include "support/error_of.h"
 #include "support/handle_probe.h"
 #include "support/process_state_guard.h"
 
@@ -96,12 +96,7 @@ TEST_F(game_launch, a_log_held_by_another_program_stops_the_launch_only_without_
         if (row.launches) {
             EXPECT_EQ(play(), 0u);
         } else {
-            try {
-                open_session_log();
-                ADD_FAILURE() << "the session log opened";
-            } catch (const user_error& error) {
-                EXPECT_STREQ(error.what(), session_log_error);
-            }
+            EXPECT_EQ(error_of([&] { open_session_log(); }), session_log_error);
         }
     }
 }
@@ -110,12 +105,8 @@ TEST_F(game_launch, a_missing_runtime_leaves_an_empty_log) {
     std::filesystem::remove(folders.application / game_runtime_name);
     write_file(log(), "the previous session's output\n");
     session_log_handles handles = open_session_log();
-    try {
-        run_game_process(std::move(handles), build_game_command_line());
-        ADD_FAILURE() << "the game started";
-    } catch (const user_error& error) {
-        EXPECT_STREQ(error.what(), game_start_error);
-    }
+    EXPECT_EQ(error_of([&] { run_game_process(std::move(handles), build_game_command_line()); }),
+              game_start_error);
     EXPECT_EQ(read_file(log()), "");
     // Both log handles were closed: the log can be removed.
     EXPECT_TRUE(std::filesystem::remove(log()));

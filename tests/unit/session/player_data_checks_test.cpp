@@ -3,12 +3,13 @@
 #include "foundation/bounded_file_reading.h"
 #include "foundation/path_rules.h"
 #include "startup/process_state.h"
+#include "support/error_of.h"
+#include "support/process_state_guard.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 namespace zaro::test {
@@ -51,27 +52,13 @@ TEST(input_config_header, rule_over_the_first_line_with_a_token) {
 
 class player_data_checks : public testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = player_data_folder;
-        player_data_folder = folder_.path();
-    }
-    void TearDown() override { player_data_folder = saved_; }
+    void SetUp() override { player_data_folder = folder_.path(); }
 
     std::filesystem::path pak() const { return folder_.path() / L"controller.mpk"; }
     std::filesystem::path input() const { return folder_.path() / L"input.cfg"; }
 
-    // Runs the session's player-data steps; the sentence raised, or none.
-    static std::optional<std::string> failure() {
-        try {
-            check_player_data();
-            return std::nullopt;
-        } catch (const std::exception& error) {
-            return error.what();
-        }
-    }
-
+    const process_state_guard state_;
     temporary_folder folder_{L"player-data"};
-    std::filesystem::path saved_;
 };
 
 TEST_F(player_data_checks, controller_pak_must_hold_exactly_its_size) {
@@ -90,7 +77,7 @@ TEST_F(player_data_checks, controller_pak_must_hold_exactly_its_size) {
         SCOPED_TRACE(r.size);
         const std::string content(r.size, '\x5A');
         write_file(pak(), content);
-        EXPECT_EQ(failure(), r.error ? std::optional<std::string>(r.error) : std::nullopt);
+        EXPECT_EQ(error_of(check_player_data), r.error ? r.error : "");
         EXPECT_EQ(read_file(pak()), content);
     }
 }
@@ -100,42 +87,42 @@ TEST_F(player_data_checks, input_config_is_read_up_to_one_mebibyte) {
     std::string content = "zaro-input 1\n";
     content.resize(input_config_max_bytes, '#');
     write_file(input(), content);
-    EXPECT_EQ(failure(), std::nullopt);
+    EXPECT_EQ(error_of(check_player_data), "");
 
     content.push_back('#');
     write_file(input(), content);
-    EXPECT_EQ(failure(), invalid_file_size_error);
+    EXPECT_EQ(error_of(check_player_data), invalid_file_size_error);
     EXPECT_EQ(read_file(input()), content);
 }
 
 TEST_F(player_data_checks, invalid_files_are_reported_before_missing_ones_and_kept) {
     write_file(input(), "zaro-input 2\n");
-    EXPECT_EQ(failure(), input_config_unsupported_error);
+    EXPECT_EQ(error_of(check_player_data), input_config_unsupported_error);
     EXPECT_EQ(read_file(input()), "zaro-input 2\n");
     EXPECT_FALSE(std::filesystem::exists(pak()));
 
     std::filesystem::remove(input());
-    EXPECT_EQ(failure(), player_data_missing_error);
+    EXPECT_EQ(error_of(check_player_data), player_data_missing_error);
     EXPECT_TRUE(std::filesystem::is_empty(folder_.path()));
 
     write_file(pak(), std::string(32768, '\0'));
-    EXPECT_EQ(failure(), player_data_missing_error);
+    EXPECT_EQ(error_of(check_player_data), player_data_missing_error);
 }
 
 TEST_F(player_data_checks, a_folder_counts_as_present_but_cannot_be_read) {
     std::filesystem::create_directory(pak());
     std::filesystem::create_directory(input());
     EXPECT_NO_THROW(check_player_data_present());
-    EXPECT_EQ(failure(), required_file_unreadable_error);
+    EXPECT_EQ(error_of(check_player_data), required_file_unreadable_error);
 
     std::filesystem::remove(pak());
     write_file(pak(), std::string(32768, '\0'));
-    EXPECT_EQ(failure(), required_file_unreadable_error);
+    EXPECT_EQ(error_of(check_player_data), required_file_unreadable_error);
 }
 
 TEST_F(player_data_checks, folder_rule_runs_first) {
     player_data_folder = L"player-data";
-    EXPECT_EQ(failure(), absolute_folder_required_error);
+    EXPECT_EQ(error_of(check_player_data), absolute_folder_required_error);
 }
 
 } // namespace

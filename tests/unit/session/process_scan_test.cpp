@@ -1,6 +1,6 @@
 #include "session/process_scan.h"
 
-#include "foundation/user_error.h"
+#include "support/error_of.h"
 #include "support/process_runner.h"
 #include "support/test_paths.h"
 
@@ -42,25 +42,15 @@ std::filesystem::path sleeper(const wchar_t* name) {
     return build_folder() / L"tests" / L"doubles" / name;
 }
 
-void expect_scan(bool refused) {
-    try {
-        ensure_no_other_game_process();
-        EXPECT_FALSE(refused) << "the scan passed";
-    } catch (const user_error& error) {
-        EXPECT_TRUE(refused) << error.what();
-        EXPECT_STREQ(error.what(), other_game_process_error);
-    }
-}
-
 TEST(process_scan, refuses_a_running_zaro_program_and_passes_other_names) {
     const process_options sleeping{.arguments = {L"60000"}, .capture_output = false};
     {
         const running_process zaro_tool(sleeper(L"zaroTool.exe"), sleeping);
-        expect_scan(true);
+        EXPECT_EQ(error_of(ensure_no_other_game_process), other_game_process_error);
     }
     const running_process zar(sleeper(L"Zar.exe"), sleeping);
     const running_process zeta(sleeper(L"Zeta.exe"), sleeping);
-    expect_scan(false);
+    EXPECT_EQ(error_of(ensure_no_other_game_process), "");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "session/rom_image.h"
 
+#include "support/error_of.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +19,6 @@ std::vector<std::uint8_t> bytes_of(const std::string& text) {
 
 std::vector<std::uint8_t> read_rom(std::wstring_view extension) {
     return bytes_of(read_file(sample_rom(extension)));
-}
-
-template <typename Action> std::string failure_of(Action action) {
-    try {
-        action();
-        return "";
-    } catch (const std::exception& error) {
-        return error.what();
-    }
 }
 
 TEST(rom_byte_order, decided_by_the_first_four_bytes_alone) {
@@ -64,7 +56,7 @@ TEST(rom_verification, every_byte_order_of_the_release_passes_as_z64) {
     for (const wchar_t* extension : {L".z64", L".v64", L".n64"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(extension)));
         std::vector<std::uint8_t> bytes = read_rom(extension);
-        EXPECT_EQ(failure_of([&] { normalize_and_verify_rom(bytes); }), "");
+        EXPECT_EQ(error_of([&] { normalize_and_verify_rom(bytes); }), "");
         EXPECT_TRUE(bytes == z64);
     }
 }
@@ -72,13 +64,13 @@ TEST(rom_verification, every_byte_order_of_the_release_passes_as_z64) {
 TEST(rom_verification, changed_or_wrongly_sized_images_are_refused) {
     std::vector<std::uint8_t> bytes = read_rom(L".z64");
     bytes[rom_image_size / 2] ^= 0x01;
-    EXPECT_EQ(failure_of([&] { normalize_and_verify_rom(bytes); }), rom_unsupported_error);
+    EXPECT_EQ(error_of([&] { normalize_and_verify_rom(bytes); }), rom_unsupported_error);
 
     for (const std::size_t size : {rom_image_size - 1, rom_image_size + 1, std::size_t{0}}) {
         SCOPED_TRACE(size);
         std::vector<std::uint8_t> sized = read_rom(L".z64");
         sized.resize(size);
-        EXPECT_EQ(failure_of([&] { normalize_and_verify_rom(sized); }), rom_wrong_kind_error);
+        EXPECT_EQ(error_of([&] { normalize_and_verify_rom(sized); }), rom_wrong_kind_error);
     }
 }
 
@@ -118,7 +110,7 @@ TEST(rom_image, construction_errors) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.file.string());
-        EXPECT_EQ(failure_of([&] { rom_image image(r.file); }), r.error);
+        EXPECT_EQ(error_of([&] { rom_image image(r.file); }), r.error);
     }
     // Nothing stayed open: every file can be removed at once.
     EXPECT_NO_THROW(std::filesystem::remove(folder.path() / L"short.z64"));

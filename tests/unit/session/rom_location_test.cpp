@@ -4,6 +4,8 @@
 #include "foundation/durable_writing.h"
 #include "foundation/text_conversion.h"
 #include "startup/process_state.h"
+#include "support/error_of.h"
+#include "support/process_state_guard.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -29,17 +31,9 @@ std::string with_slashes(std::string text) {
 class rom_location : public testing::Test {
 protected:
     void SetUp() override {
-        saved_folder_ = player_data_folder;
-        saved_rom_ = rom_path;
-        saved_unattended_ = unattended;
         player_data_folder = folder_.path();
         rom_path.clear();
         unattended = false;
-    }
-    void TearDown() override {
-        player_data_folder = saved_folder_;
-        rom_path = saved_rom_;
-        unattended = saved_unattended_;
     }
 
     std::filesystem::path location_file() const { return folder_.path() / L"rom-location.txt"; }
@@ -56,20 +50,8 @@ protected:
         return names;
     }
 
-    // The sentence load_rom_location raises for a location file, or "" when it loads.
-    std::string load_failure(std::unique_ptr<rom_image>& rom) {
-        try {
-            load_rom_location(rom);
-            return "";
-        } catch (const std::exception& error) {
-            return error.what();
-        }
-    }
-
+    const process_state_guard state_;
     temporary_folder folder_{L"rom-location"};
-    std::filesystem::path saved_folder_;
-    std::filesystem::path saved_rom_;
-    bool saved_unattended_ = false;
 };
 
 TEST_F(rom_location, saved_location_rules) {
@@ -106,7 +88,7 @@ TEST_F(rom_location, saved_location_rules) {
         write_file(location_file(), r.content);
         rom_path.clear();
         std::unique_ptr<rom_image> rom_held;
-        EXPECT_EQ(load_failure(rom_held), r.error ? r.error : "");
+        EXPECT_EQ(error_of([&] { load_rom_location(rom_held); }), r.error ? r.error : "");
         EXPECT_EQ(rom_held != nullptr, r.error == nullptr);
         if (r.error == nullptr || r.error == rom_missing_error) {
             EXPECT_EQ(utf8_of(rom_path), r.content);
@@ -116,7 +98,7 @@ TEST_F(rom_location, saved_location_rules) {
 
 TEST_F(rom_location, missing_location_file) {
     std::unique_ptr<rom_image> rom;
-    EXPECT_EQ(load_failure(rom), required_file_unreadable_error);
+    EXPECT_EQ(error_of([&] { load_rom_location(rom); }), required_file_unreadable_error);
 }
 
 TEST_F(rom_location, save_writes_the_normal_absolute_path_alone) {
@@ -153,12 +135,7 @@ TEST_F(rom_location, leftover_of_an_earlier_process_with_the_same_id_does_not_bl
 TEST_F(rom_location, failed_move_removes_the_temporary_file) {
     std::filesystem::create_directory(location_file());
     rom_path = sample_rom();
-    try {
-        save_rom_location();
-        ADD_FAILURE() << "the save went through";
-    } catch (const std::exception& error) {
-        EXPECT_STREQ(error.what(), rom_location_save_error);
-    }
+    EXPECT_EQ(error_of([&] { save_rom_location(); }), rom_location_save_error);
     EXPECT_TRUE(std::filesystem::is_directory(location_file()));
     EXPECT_TRUE(temporary_files().empty());
 }
@@ -176,12 +153,7 @@ TEST_F(rom_location, rom_step_without_asking) {
         SCOPED_TRACE(preflight);
         unattended = !preflight;
         rom.reset();
-        try {
-            run_rom_step(preflight, rom);
-            ADD_FAILURE() << "the step went on";
-        } catch (const user_error& error) {
-            EXPECT_STREQ(error.what(), invalid_rom_location_error);
-        }
+        EXPECT_EQ(error_of([&] { run_rom_step(preflight, rom); }), invalid_rom_location_error);
         EXPECT_FALSE(rom);
         EXPECT_EQ(read_file(location_file()), "relative.z64");
     }

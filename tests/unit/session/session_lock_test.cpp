@@ -1,6 +1,6 @@
 #include "session/session_lock.h"
 
-#include "foundation/user_error.h"
+#include "support/error_of.h"
 #include "support/process_runner.h"
 #include "support/test_paths.h"
 
@@ -40,15 +40,6 @@ process_result try_lock_elsewhere(const std::filesystem::path& folder) {
     return run_process(holder_program(), {.arguments = {L"try", folder.native(), L"unused"}});
 }
 
-void expect_refusal(const std::filesystem::path& folder, const char* sentence) {
-    try {
-        const session_lock lock(folder);
-        ADD_FAILURE() << "the lock was taken";
-    } catch (const user_error& error) {
-        EXPECT_STREQ(error.what(), sentence);
-    }
-}
-
 class session_lock_test : public testing::Test {
 protected:
     // Keeps the mutex object alive for the whole test, so that the next session sees what
@@ -73,7 +64,7 @@ TEST_F(session_lock_test, a_second_session_is_refused_while_the_first_holds_the_
 
     auto holder = start_holder(L"hold", second.path());
     ASSERT_TRUE(holder);
-    expect_refusal(first.path(), session_running_error);
+    EXPECT_EQ(error_of([&] { const session_lock lock(first.path()); }), session_running_error);
 }
 
 TEST_F(session_lock_test, the_lock_of_an_ended_session_is_taken) {
@@ -88,7 +79,7 @@ TEST_F(session_lock_test, the_lock_of_an_ended_session_is_taken) {
 TEST_F(session_lock_test, a_lock_file_held_elsewhere_is_refused_and_the_mutex_released_again) {
     auto holder = start_holder(L"file", first.path());
     ASSERT_TRUE(holder);
-    expect_refusal(first.path(), save_folder_in_use_error);
+    EXPECT_EQ(error_of([&] { const session_lock lock(first.path()); }), save_folder_in_use_error);
     EXPECT_EQ(try_lock_elsewhere(second.path()).exit_code, 0u) << "the mutex is still owned";
 }
 

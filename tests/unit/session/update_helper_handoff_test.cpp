@@ -2,11 +2,11 @@
 
 #include "foundation/text_conversion.h"
 #include "foundation/unique_handle.h"
-#include "foundation/user_error.h"
 #include "played_session_folders.h"
 #include "session/game_environment.h"
 #include "session/game_launch.h"
 #include "startup/process_state.h"
+#include "support/error_of.h"
 #include "support/gui_driver.h"
 #include "support/process_state_guard.h"
 
@@ -121,12 +121,8 @@ TEST_F(update_helper_handoff, no_helper_without_a_request_after_a_failed_game_or
 
 TEST_F(update_helper_handoff, a_helper_that_cannot_start_is_reported_and_the_request_stays) {
     leave_request(false);
-    try {
-        start_update_helper(0, request, remastered_lus_build);
-        ADD_FAILURE() << "the missing helper started";
-    } catch (const user_error& error) {
-        EXPECT_STREQ(error.what(), update_helper_start_error);
-    }
+    EXPECT_EQ(error_of([&] { start_update_helper(0, request, remastered_lus_build); }),
+              update_helper_start_error);
     EXPECT_TRUE(std::filesystem::exists(request));
 }
 

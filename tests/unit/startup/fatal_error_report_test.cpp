@@ -2,6 +2,7 @@
 
 #include "foundation/unique_handle.h"
 #include "startup/process_state.h"
+#include "support/process_state_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,13 @@ std::string report_unattended(const char* sentence, int& exit_code) {
         throw std::runtime_error("CreatePipe failed");
     }
     const HANDLE previous_error = GetStdHandle(STD_ERROR_HANDLE);
-    const bool previous_unattended = unattended;
-    SetStdHandle(STD_ERROR_HANDLE, write_end.get());
-    unattended = true;
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); // the report uninitialises once
-    exit_code = report_fatal_error(std::runtime_error(sentence));
-    unattended = previous_unattended;
+    {
+        const test::process_state_guard state;
+        SetStdHandle(STD_ERROR_HANDLE, write_end.get());
+        unattended = true;
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); // the report uninitialises once
+        exit_code = report_fatal_error(std::runtime_error(sentence));
+    }
     SetStdHandle(STD_ERROR_HANDLE, previous_error);
     write_end.reset();
     std::string written;

@@ -1,8 +1,8 @@
 #include "startup/launch_options.h"
 
 #include "foundation/path_rules.h"
-#include "foundation/user_error.h"
 #include "startup/process_state.h"
+#include "support/error_of.h"
 
 #include <gtest/gtest.h>
 
@@ -46,11 +46,8 @@ parse_outcome parse(const std::vector<std::wstring>& elements) {
         argv.push_back(element.c_str());
     }
     parse_outcome outcome;
-    try {
-        parse_launch_options(static_cast<int>(argv.size()), argv.data(), outcome.options);
-    } catch (const user_error& error) {
-        outcome.error = error.what();
-    }
+    outcome.error = test::error_of(
+        [&] { parse_launch_options(static_cast<int>(argv.size()), argv.data(), outcome.options); });
     return outcome;
 }
 
@@ -195,14 +192,14 @@ TEST_F(launch_options_parsing, program_element_is_never_read) {
     EXPECT_EQ(parse({}).error, "");
 }
 
-// An empty path value names the current directory. Disabled: std::filesystem::absolute
-// refuses an empty path with a file-system error, which launch_options lets through.
+// An empty path value names the current directory, where std::filesystem::absolute alone
+// would refuse it with a file-system error.
 TEST_F(launch_options_parsing, empty_path_value_names_the_current_directory) {
     const std::filesystem::path here = std::filesystem::current_path();
     for (const wchar_t* option : {L"--data-dir", L"--directory", L"--rom"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(option)));
         reset_process_state();
-        EXPECT_NO_THROW(EXPECT_EQ(parse({L"launcher.exe", option, L""}).error, ""));
+        EXPECT_EQ(parse({L"launcher.exe", option, L""}).error, "");
     }
     reset_process_state();
     parse({L"launcher.exe", L"--data-dir", L"", L"--directory", L""});

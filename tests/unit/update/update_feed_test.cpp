@@ -1,6 +1,7 @@
 #include "update/update_feed.h"
 
 #include "foundation/user_error.h"
+#include "support/error_of.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 
 namespace zaro {
 namespace {
+
+using test::error_of;
 
 using nlohmann::json;
 
@@ -220,12 +223,7 @@ TEST(launcher_update_feed, rules_in_their_order) {
             break;
         }
         case outcome::user_error:
-            try {
-                parse(feed);
-                ADD_FAILURE() << "accepted";
-            } catch (const user_error& error) {
-                EXPECT_STREQ(error.what(), row.sentence);
-            }
+            EXPECT_EQ(error_of([&] { parse(feed); }), row.sentence);
             break;
         case outcome::type_error:
             EXPECT_THROW(parse(feed), json::type_error);
@@ -262,12 +260,8 @@ TEST(release_version, grammar_of_three_short_numbers) {
     for (const char* text : {"", "v", "vv1.2.3", "V1.2.3", "1.2", "1.2.3.4", "1..3", ".1.2.3",
                              "1.2.3 ", "123456.0.0", "1.2.-3", "1.2.3\n", "\xd9\xa1.2.3"}) {
         SCOPED_TRACE(text);
-        try {
-            parse_release_version(text);
-            ADD_FAILURE() << "accepted";
-        } catch (const user_error& error) {
-            EXPECT_STREQ(error.what(), unsupported_release_version_error);
-        }
+        EXPECT_EQ(error_of([&] { parse_release_version(text); }),
+                  unsupported_release_version_error);
     }
 }
 

@@ -1,11 +1,13 @@
 #include "update/self_update.h"
 
-#include "foundation/user_error.h"
+#include "support/error_of.h"
 
 #include <gtest/gtest.h>
 
 namespace zaro {
 namespace {
+
+using test::error_of;
 
 TEST(verify_update_payload, needs_the_declared_size_and_the_exact_digest) {
     // SHA-256 of "abc".
@@ -31,12 +33,8 @@ TEST(verify_update_payload, needs_the_declared_size_and_the_exact_digest) {
     };
     for (const auto& row : refused) {
         SCOPED_TRACE(row.label);
-        try {
-            verify_update_payload(row.offer, row.bytes);
-            ADD_FAILURE() << "accepted";
-        } catch (const user_error& error) {
-            EXPECT_STREQ(error.what(), update_checksum_error);
-        }
+        EXPECT_EQ(error_of([&] { verify_update_payload(row.offer, row.bytes); }),
+                  update_checksum_error);
     }
 }
 
