@@ -9,6 +9,7 @@
 #include "startup/process_state.h"
 #include "foundation/text_conversion.h"
 #include "support/gui_driver.h"
+#include "support/process_runner.h"
 #include "support/test_paths.h"
 #include "update_https/update_server_double.h"
 
@@ -276,6 +277,53 @@ TEST_F(self_update_flow, first_install_caches_the_updater_and_starts_it_from_the
 
     EXPECT_EQ(names_in(cache_folder()), std::set<std::wstring>{cached_updater().filename()});
     EXPECT_EQ(read_file(cached_updater()), updater_bytes_);
+}
+
+// Another process of the player waits until the launcher holds the cached updater, then
+// swaps the cache folder (or its parent) for one that holds itself under the cached name.
+// Whenever it strikes, the launcher starts the verified updater or nothing.
+TEST_F(self_update_flow, swapping_the_cache_folder_while_it_is_held_never_starts_another_program) {
+    const std::filesystem::path report = root_.path() / L"swapper-report.txt";
+    const std::filesystem::path impostor_record = root_.path() / L"impostor-record.txt";
+    SetEnvironmentVariableW(L"ZARO_IMPOSTOR_RECORD", impostor_record.c_str());
+    process_options options;
+    options.capture_output = false;
+    options.arguments = {L"--swap", cache_folder().native(), cached_updater().filename().native(),
+                         report.native()};
+    running_process swapper(build_folder() / L"tests" / L"doubles" / L"cache_swapper.exe", options);
+    ASSERT_TRUE(gui::eventually([&] { return std::filesystem::exists(report); }));
+    serve(feed(version).dump(), updater_route_);
+
+    int hits = 0;
+    int swaps = 0;
+    for (int round = 1; round <= 8 && hits == 0; ++round) {
+        SCOPED_TRACE(round);
+        if (run(IDOK, 1)) {
+            // Whatever started writes its record.
+            gui::eventually([&] {
+                return std::filesystem::exists(record_file_) ||
+                       std::filesystem::exists(impostor_record);
+            });
+            ASSERT_FALSE(std::filesystem::exists(impostor_record))
+                << "the launcher started another program";
+            const updater_record record = wait_for_updater();
+            ASSERT_FALSE(record.arguments.empty());
+            EXPECT_EQ(record.arguments[0], cached_updater().native());
+            std::filesystem::remove(record_file_);
+        } else {
+            // The swapper's probe can meet the lock being taken.
+            expect_error_box(cannot_lock_verified_update_error);
+            EXPECT_FALSE(std::filesystem::exists(impostor_record));
+        }
+        std::istringstream(read_file(report)) >> hits >> swaps;
+    }
+    write_file(report.native() + L".stop", "");
+    swapper.wait(20000);
+    SetEnvironmentVariableW(L"ZARO_IMPOSTOR_RECORD", nullptr);
+    EXPECT_GE(hits, 1) << "the swapper never caught the cached updater held";
+    // The held folders refuse the renames; the check of the started image stands behind them.
+    EXPECT_EQ(swaps, 0);
+    EXPECT_TRUE(read_file(cached_updater()) == updater_bytes_);
 }
 
 TEST_F(self_update_flow, intact_cached_updater_is_reused_without_writing) {

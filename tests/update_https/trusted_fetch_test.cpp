@@ -15,11 +15,12 @@ using nlohmann::json;
 
 const std::string feed_path = "/programs/zaro3150/latest.json";
 
-// The message fetch_trusted_update_url raises, or nothing when it returns.
+// The message fetch_trusted_update_url raises, or nothing when it returns; with the time
+// limit of the feed.
 std::optional<std::string> fetch_error(const std::string& url, std::uint64_t max_bytes,
                                        std::vector<char>* body = nullptr) {
     try {
-        std::vector<char> result = fetch_trusted_update_url(url, max_bytes);
+        std::vector<char> result = fetch_trusted_update_url(url, max_bytes, 30000);
         if (body != nullptr) {
             *body = std::move(result);
         }
