@@ -163,7 +163,6 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         if "silent" in config:
             # The client must give up first; whatever it sent stays unread.
             time.sleep(float(config["silent"]))
-            self.state.record({"event": "silent", "certificate": name})
             return
         try:
             tls = self.contexts[name].wrap_socket(request, server_side=True)
