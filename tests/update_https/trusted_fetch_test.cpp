@@ -15,12 +15,13 @@ using nlohmann::json;
 
 const std::string feed_path = "/programs/zaro3150/latest.json";
 
-// The message fetch_trusted_update_url raises, or nothing when it returns; with the time
-// limit of the feed.
+// The message fetch_trusted_update_url raises, or nothing when it returns; by default with
+// the time limit of the feed.
 std::optional<std::string> fetch_error(const std::string& url, std::uint64_t max_bytes,
-                                       std::vector<char>* body = nullptr) {
+                                       std::vector<char>* body = nullptr,
+                                       std::uint64_t time_limit_ms = 30000) {
     try {
-        std::vector<char> result = fetch_trusted_update_url(url, max_bytes, 30000);
+        std::vector<char> result = fetch_trusted_update_url(url, max_bytes, time_limit_ms);
         if (body != nullptr) {
             *body = std::move(result);
         }
@@ -212,6 +213,39 @@ TEST(trusted_fetch, broken_answers_give_their_sentences) {
         EXPECT_EQ(fetch_error("https://localhost" + feed_path, 65536),
                   std::optional<std::string>(row.error));
         EXPECT_EQ(server.requested_paths(), std::vector<std::string>{feed_path});
+    }
+}
+
+// The deadline is seen between the waits, whichever part of the answer is slow; a short
+// limit stands in for the real ones, which the Updates button's tests wait for.
+TEST(trusted_fetch, fetch_past_its_deadline_is_interrupted) {
+    struct timed {
+        const char* label;
+        json route;
+        const char* error; // null: the body arrives
+    };
+    const timed cases[] = {
+        {"in time", {{"status", 200}, {"fill", 100}}, nullptr},
+        {"headers late",
+         {{"status", 200}, {"fill", 100}, {"headers_after", 3}},
+         update_download_interrupted_error},
+        {"body trickles",
+         {{"status", 200}, {"fill", 100}, {"pace", {10, 0.5}}},
+         update_download_interrupted_error},
+    };
+    update_server_double server;
+    for (const timed& row : cases) {
+        SCOPED_TRACE(row.label);
+        server.serve(routes(feed_path, row.route));
+        std::vector<char> body;
+        const std::optional<std::string> error =
+            fetch_error("https://localhost" + feed_path, 65536, &body, 2000);
+        if (row.error == nullptr) {
+            EXPECT_EQ(error, std::nullopt);
+            EXPECT_EQ(body.size(), 100u);
+        } else {
+            EXPECT_EQ(error, std::optional<std::string>(row.error));
+        }
     }
 }
 
