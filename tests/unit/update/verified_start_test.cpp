@@ -34,7 +34,7 @@ std::optional<std::string> raised_by(const auto& action) {
     return std::nullopt;
 }
 
-// A renaming or removal of the path, undone again when it succeeded.
+// The error of renaming the path; a rename that succeeds is undone.
 DWORD rename_error(const std::filesystem::path& path) {
     const std::wstring away = path.native() + L".away";
     if (!MoveFileExW(path.c_str(), away.c_str(), 0)) {
