@@ -127,6 +127,19 @@ void require_absolute_unlinked_update_folder(const std::filesystem::path& path) 
                               linked_update_folder_error);
 }
 
+std::vector<std::filesystem::path> path_chain_below_root(const std::filesystem::path& path) {
+    std::vector<std::filesystem::path> chain;
+    std::wstring current = path.native();
+    while (current.size() > root_length(current)) {
+        if (!is_separator(current.back())) {
+            chain.emplace_back(current);
+        }
+        current.resize(parent_of(current).size());
+    }
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
 bool path_is_same_or_inside(const std::filesystem::path& candidate,
                             const std::filesystem::path& folder) {
     std::wstring folder_text = comparable_form(folder);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 namespace zaro {
 
@@ -22,6 +23,10 @@ std::filesystem::path made_absolute(const std::filesystem::path& path);
 // The path must be absolute and neither it nor any ancestor may be a reparse point.
 void require_absolute_unlinked_path(const std::filesystem::path& path);
 void require_absolute_unlinked_update_folder(const std::filesystem::path& path);
+
+// The path and each of its ancestors below the root, outermost first, without final
+// separators. Textual.
+std::vector<std::filesystem::path> path_chain_below_root(const std::filesystem::path& path);
 
 // Textual, ASCII-case-insensitive test on absolute, lexically normal forms.
 bool path_is_same_or_inside(const std::filesystem::path& candidate,

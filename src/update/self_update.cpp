@@ -57,12 +57,14 @@ std::wstring updater_command_line(const std::filesystem::path& cached_updater,
            std::to_wstring(GetCurrentProcessId());
 }
 
-// Holds the cached updater against writers, proves it again from the open file and
-// starts it. The lock closes after the new process's handles, also when this raises.
+// Holds the folders on the way and the cached updater against writers, proves it again
+// from the open file and starts exactly that file. Everything held is released after the
+// new process's handles, also when this raises.
 void start_locked_updater(const launcher_update_offer& offer,
                           const std::filesystem::path& cache_folder,
                           const std::filesystem::path& cached_updater,
                           const std::filesystem::path& application_folder) {
+    const std::vector<unique_file> folders = hold_folder_chain(cache_folder);
     unique_file lock(CreateFileW(cached_updater.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!lock) {
@@ -80,23 +82,14 @@ void start_locked_updater(const launcher_update_offer& offer,
         throw user_error(cannot_verify_cached_update_error);
     }
     verify_update_payload(offer, stored);
-
-    std::wstring command_line = updater_command_line(cached_updater, application_folder);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessW(cached_updater.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0,
-                        nullptr, cache_folder.c_str(), &startup, &started)) {
-        throw user_error(cannot_start_updater_error);
-    }
-    unique_kernel_handle process(started.hProcess);
-    unique_kernel_handle thread(started.hThread);
+    start_verified_updater(lock.get(), cached_updater,
+                           updater_command_line(cached_updater, application_folder), cache_folder);
 }
 
 bool run_update_steps(HWND owner, const std::filesystem::path& application_folder,
                       const std::filesystem::path& player_data_folder) {
-    const std::vector<char> feed_bytes =
-        fetch_trusted_update_url(update_feed_url(), max_update_feed_bytes);
+    const std::vector<char> feed_bytes = fetch_trusted_update_url(
+        update_feed_url(), max_update_feed_bytes, update_feed_time_limit_ms);
     const launcher_update_offer offer = parse_launcher_update_feed(
         nlohmann::json::parse(feed_bytes.begin(), feed_bytes.end(), nullptr, true, false));
     if (offer.version.empty()) {
@@ -107,7 +100,8 @@ bool run_update_steps(HWND owner, const std::filesystem::path& application_folde
         return false;
     }
 
-    const std::vector<char> downloaded = fetch_trusted_update_url(offer.url, offer.bytes);
+    const std::vector<char> downloaded = fetch_trusted_update_url(
+        offer.url, offer.bytes, update_download_time_limit_ms(offer.bytes));
     verify_update_payload(offer, downloaded);
 
     require_absolute_unlinked_update_folder(player_data_folder);
@@ -126,6 +120,10 @@ bool run_update_steps(HWND owner, const std::filesystem::path& application_folde
 }
 
 } // namespace
+
+std::uint64_t update_download_time_limit_ms(std::uint64_t bytes) {
+    return 15000 + bytes * 1000 / 65536;
+}
 
 void verify_update_payload(const launcher_update_offer& offer, const std::vector<char>& bytes) {
     if (bytes.size() != offer.bytes ||

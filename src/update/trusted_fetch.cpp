@@ -5,10 +5,21 @@
 #include "foundation/unique_handle.h"
 #include "foundation/user_error.h"
 
+#include <algorithm>
+
 namespace zaro {
 namespace {
 
 constexpr DWORD read_buffer_bytes = 65536;
+constexpr DWORD response_wait_ms = 15000;
+
+// Checked after every call that waits for the server: a fetch past its deadline counts as
+// interrupted.
+void require_before(std::uint64_t deadline_ms) {
+    if (GetTickCount64() > deadline_ms) {
+        throw user_error(update_download_interrupted_error);
+    }
+}
 
 std::wstring_view component(const wchar_t* text, DWORD length) {
     return text != nullptr ? std::wstring_view(text, length) : std::wstring_view();
@@ -47,7 +58,9 @@ bool is_trusted_update_url(std::wstring_view url, const update_url_parts& parts,
            parts.host == trusted_host && url.find(L'#') == std::wstring_view::npos;
 }
 
-std::vector<char> fetch_trusted_update_url(const std::string& url, std::uint64_t max_bytes) {
+std::vector<char> fetch_trusted_update_url(const std::string& url, std::uint64_t max_bytes,
+                                           std::uint64_t time_limit_ms) {
+    const std::uint64_t deadline_ms = GetTickCount64() + time_limit_ms;
     const std::wstring wide_url = utf8_to_wide(url);
     const update_url_parts parts = crack_update_url(wide_url);
     if (!is_trusted_update_url(wide_url, parts, update_host)) {
@@ -61,6 +74,11 @@ std::vector<char> fetch_trusted_update_url(const std::string& url, std::uint64_t
         throw user_error(update_connection_error);
     }
     WinHttpSetTimeouts(session.get(), 5000, 5000, 15000, 15000);
+    // Without it the wait for the response headers, and under Wine the TLS handshake, has
+    // no bound.
+    DWORD response_wait = response_wait_ms;
+    WinHttpSetOption(session.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &response_wait,
+                     sizeof(response_wait));
     const std::wstring host(update_host);
     winhttp_handle connection(WinHttpConnect(session.get(), host.c_str(), 443, 0));
     if (!connection) {
@@ -82,6 +100,7 @@ std::vector<char> fetch_trusted_update_url(const std::string& url, std::uint64_t
         !WinHttpReceiveResponse(request.get(), nullptr)) {
         throw user_error(update_server_unreachable_error);
     }
+    require_before(deadline_ms);
 
     DWORD status = 0;
     DWORD status_size = sizeof(status);
@@ -95,8 +114,16 @@ std::vector<char> fetch_trusted_update_url(const std::string& url, std::uint64_t
     std::vector<char> body;
     std::vector<char> buffer(read_buffer_bytes);
     for (;;) {
+        // A read waits until its whole request is filled, so only what has arrived is
+        // asked for: the wait for it is bounded, and the deadline is seen between waits.
+        DWORD available = 0;
+        if (!WinHttpQueryDataAvailable(request.get(), &available)) {
+            throw user_error(update_download_interrupted_error);
+        }
+        require_before(deadline_ms);
         DWORD read = 0;
-        if (!WinHttpReadData(request.get(), buffer.data(), read_buffer_bytes, &read)) {
+        if (available > 0 && !WinHttpReadData(request.get(), buffer.data(),
+                                              std::min(available, read_buffer_bytes), &read)) {
             throw user_error(update_download_interrupted_error);
         }
         if (read == 0) {

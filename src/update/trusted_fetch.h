@@ -44,7 +44,9 @@ bool is_trusted_update_url(std::wstring_view url, const update_url_parts& parts,
                            std::wstring_view trusted_host);
 
 // One HTTPS GET on the update host of the build; the body, at most max_bytes long.
-// No redirect is followed and every status but 200 is refused.
-std::vector<char> fetch_trusted_update_url(const std::string& url, std::uint64_t max_bytes);
+// No redirect is followed and every status but 200 is refused. Every wait is bounded, and
+// the whole fetch must end within time_limit_ms of the call, else it counts as interrupted.
+std::vector<char> fetch_trusted_update_url(const std::string& url, std::uint64_t max_bytes,
+                                           std::uint64_t time_limit_ms);
 
 } // namespace zaro

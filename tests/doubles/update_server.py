@@ -5,6 +5,7 @@ Listens on one address (127.0.0.1:443 by default) and answers from the file
 STATE/config.json, which the tests rewrite and which is read again for every connection:
 
     {"certificate": "trusted" | "untrusted" | "wrong-host",
+     "silent": seconds,                             # accept, then say nothing (no TLS)
      "routes": {"/path": {"status": 200,
                           "body": "text" | "body_file": "relative/path" | "fill": N,
                           "headers": {"Name": "value"},
@@ -12,6 +13,9 @@ STATE/config.json, which the tests rewrite and which is read again for every con
                                                      # sizes, the rest in one more chunk
                           "content_length": N,      # declared length instead of the real one
                           "raw": "text",            # sent after the headers instead of a body
+                          "headers_after": seconds, # wait before the status line
+                          "pace": [n, seconds],     # the body n bytes at a time, a wait between
+                          "cut": N,                 # only the first N bytes of the body
                           "reset": true,            # end the connection with a reset
                           "stall": seconds,         # wait before ending the connection
                           "drop": true}}}           # close without any answer
@@ -93,6 +97,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             return
         body = body_of(route, self.server.files)
+        declared = len(body)
+        if "cut" in route:
+            body = body[:int(route["cut"])]
+        time.sleep(float(route.get("headers_after", 0)))
         self.send_response(int(route.get("status", 200)))
         for name, value in route.get("headers", {}).items():
             self.send_header(name, value)
@@ -114,9 +122,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 position += len(piece)
             self.wfile.write(b"0\r\n\r\n")
         else:
-            self.send_header("Content-Length", str(route.get("content_length", len(body))))
+            self.send_header("Content-Length", str(route.get("content_length", declared)))
             self.end_headers()
-            self.wfile.write(body)
+            piece, every = route.get("pace", [len(body), 0])
+            for position in range(0, len(body), max(int(piece), 1)):
+                if position > 0:
+                    time.sleep(float(every))
+                self.wfile.write(body[position:position + max(int(piece), 1)])
+                self.wfile.flush()
         self.wfile.flush()
         self.close_connection = True
         time.sleep(min(float(route.get("stall", 0)), 60))
@@ -145,7 +158,12 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     def finish_request(self, request, client_address):
         # The certificate is chosen per connection, so a test can switch it.
         request.settimeout(20)
-        name = self.state.config().get("certificate", "trusted")
+        config = self.state.config()
+        name = config.get("certificate", "trusted")
+        if "silent" in config:
+            # The client must give up first; whatever it sent stays unread.
+            time.sleep(float(config["silent"]))
+            return
         try:
             tls = self.contexts[name].wrap_socket(request, server_side=True)
         except (OSError, KeyError) as error:

@@ -10,6 +10,7 @@
 #include "foundation/text_conversion.h"
 #include "support/gui_driver.h"
 #include "support/modal_driver.h"
+#include "support/process_runner.h"
 #include "support/test_paths.h"
 #include "update_https/update_server_double.h"
 
@@ -270,6 +271,53 @@ TEST_F(self_update_flow, first_install_caches_the_updater_and_starts_it_from_the
     EXPECT_EQ(read_file(cached_updater()), updater_bytes_);
 }
 
+// Another process of the player waits until the launcher holds the cached updater, then
+// swaps the cache folder (or its parent) for one that holds itself under the cached name.
+// Whenever it strikes, the launcher starts the verified updater or nothing.
+TEST_F(self_update_flow, swapping_the_cache_folder_while_it_is_held_never_starts_another_program) {
+    const std::filesystem::path report = root_.path() / L"swapper-report.txt";
+    const std::filesystem::path impostor_record = root_.path() / L"impostor-record.txt";
+    SetEnvironmentVariableW(L"ZARO_IMPOSTOR_RECORD", impostor_record.c_str());
+    process_options options;
+    options.capture_output = false;
+    options.arguments = {L"--swap", cache_folder().native(), cached_updater().filename().native(),
+                         report.native()};
+    running_process swapper(build_folder() / L"tests" / L"doubles" / L"cache_swapper.exe", options);
+    ASSERT_TRUE(gui::eventually([&] { return std::filesystem::exists(report); }));
+    serve(feed(version).dump(), updater_route_);
+
+    int hits = 0;
+    int swaps = 0;
+    for (int round = 1; round <= 8 && hits == 0; ++round) {
+        SCOPED_TRACE(round);
+        if (run(IDOK, 1)) {
+            // Whatever started writes its record.
+            gui::eventually([&] {
+                return std::filesystem::exists(record_file_) ||
+                       std::filesystem::exists(impostor_record);
+            });
+            ASSERT_FALSE(std::filesystem::exists(impostor_record))
+                << "the launcher started another program";
+            const updater_record record = wait_for_updater();
+            ASSERT_FALSE(record.arguments.empty());
+            EXPECT_EQ(record.arguments[0], cached_updater().native());
+            std::filesystem::remove(record_file_);
+        } else {
+            // The swapper's probe can meet the lock being taken.
+            expect_error_box(cannot_lock_verified_update_error);
+            EXPECT_FALSE(std::filesystem::exists(impostor_record));
+        }
+        std::istringstream(read_file(report)) >> hits >> swaps;
+    }
+    write_file(report.native() + L".stop", "");
+    swapper.wait(20000);
+    SetEnvironmentVariableW(L"ZARO_IMPOSTOR_RECORD", nullptr);
+    EXPECT_GE(hits, 1) << "the swapper never caught the cached updater held";
+    // The held folders refuse the renames; the check of the started image stands behind them.
+    EXPECT_EQ(swaps, 0);
+    EXPECT_TRUE(read_file(cached_updater()) == updater_bytes_);
+}
+
 TEST_F(self_update_flow, intact_cached_updater_is_reused_without_writing) {
     std::filesystem::create_directories(cache_folder());
     write_file(cached_updater(), updater_bytes_);
@@ -302,23 +350,30 @@ TEST_F(self_update_flow, leftover_of_an_earlier_process_with_the_same_id_does_no
 // A failed update shows its sentence, leaves the disk as described and starts nothing.
 TEST_F(self_update_flow, failures_stop_with_their_sentence_and_leave_the_disk_as_it_was) {
     enum class in_cache { nothing, short_file, altered_file, folder };
+    // What the download route serves in place of the updater.
+    enum class served { updater, short_body, altered, cut_then_reset, cut_then_closed };
     struct failure {
         const char* label;
         in_cache before;
-        bool short_download;
-        bool altered_download;
+        served download;
         const char* sentence;
         bool cache_folder_exists;
     };
     const failure cases[] = {
-        {"cached file of wrong size", in_cache::short_file, false, false, cached_update_size_error,
-         true},
-        {"cached file of wrong content", in_cache::altered_file, false, false,
+        {"cached file of wrong size", in_cache::short_file, served::updater,
+         cached_update_size_error, true},
+        {"cached file of wrong content", in_cache::altered_file, served::updater,
          update_checksum_error, true},
-        {"folder under the cached name", in_cache::folder, false, false,
+        {"folder under the cached name", in_cache::folder, served::updater,
          cannot_lock_verified_update_error, true},
-        {"short download", in_cache::nothing, true, false, update_checksum_error, false},
-        {"altered download", in_cache::nothing, false, true, update_checksum_error, false},
+        {"short download", in_cache::nothing, served::short_body, update_checksum_error, false},
+        {"altered download", in_cache::nothing, served::altered, update_checksum_error, false},
+        // A reset shows while the launcher waits for data; an early close ends the body
+        // normally, and the size rule refuses it.
+        {"download cut short by a reset", in_cache::nothing, served::cut_then_reset,
+         update_download_interrupted_error, false},
+        {"download cut short by an early close", in_cache::nothing, served::cut_then_closed,
+         update_checksum_error, false},
     };
     for (const failure& row : cases) {
         SCOPED_TRACE(row.label);
@@ -343,12 +398,22 @@ TEST_F(self_update_flow, failures_stop_with_their_sentence_and_leave_the_disk_as
             break;
         }
         json download = updater_route_;
-        if (row.short_download) {
+        switch (row.download) {
+        case served::short_body:
             download = {{"status", 200}, {"fill", 1000}};
-        } else if (row.altered_download) {
-            const std::filesystem::path body = root_.path() / L"altered.exe";
-            write_file(body, altered);
-            download = update_server_double::file_route(body);
+            break;
+        case served::altered:
+            write_file(root_.path() / L"altered.exe", altered);
+            download = update_server_double::file_route(root_.path() / L"altered.exe");
+            break;
+        case served::cut_then_reset:
+        case served::cut_then_closed:
+            // The full length declared, half of the updater sent.
+            download["cut"] = updater_bytes_.size() / 2;
+            download["reset"] = row.download == served::cut_then_reset;
+            break;
+        case served::updater:
+            break;
         }
         serve(feed(version).dump(), download);
 
@@ -393,7 +458,7 @@ TEST_F(self_update_flow, verified_file_that_does_not_start_is_kept_for_the_next_
 
 TEST_F(self_update_flow, linked_player_data_folder_is_refused_after_the_download) {
     // Made by the test session: links/folder-link is a folder link to links/real.
-    const std::filesystem::path links = build_folder() / L"https-update" / L"links";
+    const std::filesystem::path links = update_session_folder() / L"links";
     player_data_folder_ = links / L"folder-link" / L"player data";
     std::filesystem::create_directories(links / L"real" / L"player data");
     serve(feed(version).dump(), updater_route_);
@@ -457,6 +522,88 @@ TEST_F(self_update_flow, feed_failures_stop_before_the_question) {
         EXPECT_EQ(server_.requested_paths(), std::vector<std::string>{feed_path});
         EXPECT_FALSE(std::filesystem::exists(cache_folder()));
     }
+}
+
+// Servers that are slow or silent: every wait is bounded and each fetch has its deadline,
+// after which the check stops with its sentence and nothing is written. These wait for the
+// real time-outs (15 s) and deadlines (30 s for the feed; 15 s plus 1 s per 64 KiB for the
+// download), so each runs in an update test session of its own beside the others.
+class slow_update_server : public self_update_flow {
+protected:
+    // The check stopped before the question with sentence, after asking for the feed only.
+    void expect_stopped_at_the_feed(const char* sentence, bool feed_requested) {
+        EXPECT_FALSE(run(IDOK, 1));
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].caption, L"Zaro 3150 update check stopped");
+        EXPECT_EQ(boxes_[0].text, widen(sentence));
+        EXPECT_EQ(server_.requested_paths(), feed_requested ? std::vector<std::string>{feed_path}
+                                                            : std::vector<std::string>{});
+        EXPECT_FALSE(std::filesystem::exists(cache_folder()));
+    }
+
+    // The update is offered as the given bytes, served by the download route.
+    void offer(const std::string& bytes, json download_route) {
+        updater_bytes_ = bytes;
+        sha256_ = hash_bytes_hex(bytes.data(), bytes.size(), L"SHA256");
+        serve(feed(version).dump(), download_route);
+    }
+};
+
+TEST_F(slow_update_server, headers_after_20_seconds) {
+    server_.serve({{"certificate", "trusted"},
+                   {"routes",
+                    {{feed_path,
+                      {{"status", 200}, {"body", feed(version).dump()}, {"headers_after", 20}}}}}});
+    expect_stopped_at_the_feed(update_server_unreachable_error, true);
+}
+
+TEST_F(slow_update_server, silent_tls_peer) {
+    // Accepts the connection and answers nothing for longer than the driver waits for a box,
+    // so a launcher without a bound fails here instead of stopping late with the same words.
+    server_.serve({{"certificate", "trusted"},
+                   {"silent", 120},
+                   {"routes", {{feed_path, {{"status", 200}, {"body", feed(version).dump()}}}}}});
+    expect_stopped_at_the_feed(update_server_unreachable_error, false);
+}
+
+TEST_F(slow_update_server, trickling_feed) {
+    // 8 bytes a second: each wait is short, the whole feed would take some 45 s.
+    const std::string body = feed(version).dump();
+    ASSERT_GT(body.size() / 8, 35u);
+    server_.serve({{"certificate", "trusted"},
+                   {"routes", {{feed_path, {{"status", 200}, {"body", body}, {"pace", {8, 1}}}}}}});
+    expect_stopped_at_the_feed(update_download_interrupted_error, true);
+}
+
+TEST_F(slow_update_server, trickling_download) {
+    // 64 KiB may take 16 s; at 1 KiB a second it would take 64.
+    std::string bytes;
+    while (bytes.size() < 65536) {
+        bytes += "0123456789abcdef";
+    }
+    offer(bytes, {{"status", 200}, {"fill", bytes.size()}, {"pace", {1024, 1}}});
+    EXPECT_FALSE(run(IDOK, 2));
+    expect_error_box(update_download_interrupted_error);
+    EXPECT_EQ(server_.requested_paths(), (std::vector<std::string>{feed_path, download_path}));
+    EXPECT_FALSE(std::filesystem::exists(cache_folder()));
+    EXPECT_FALSE(std::filesystem::exists(record_file_));
+}
+
+TEST_F(slow_update_server, steady_download_past_15_seconds) {
+    // The updater with zeros after it, some 1.6 MiB at 96 KiB a second: 17 s of a limit of
+    // about 41 s.
+    std::string padded = updater_bytes_;
+    padded.resize(1700000, '\0');
+    const std::filesystem::path body = root_.path() / L"padded.exe";
+    write_file(body, padded);
+    json route = update_server_double::file_route(body);
+    route["pace"] = {98304, 1};
+    offer(padded, route);
+    EXPECT_TRUE(run(IDOK, 1));
+    const updater_record record = wait_for_updater();
+    ASSERT_FALSE(record.arguments.empty());
+    EXPECT_EQ(record.arguments[0], cached_updater().native());
+    EXPECT_TRUE(read_file(cached_updater()) == padded);
 }
 
 } // namespace

@@ -16,6 +16,9 @@ using nlohmann::json;
 
 const std::string feed_path = "/programs/zaro3150/latest.json";
 
+// The time limit the feed is fetched with.
+constexpr std::uint64_t feed_time_limit_ms = 30000;
+
 json routes(const std::string& path, const json& route) {
     return {{"certificate", "trusted"}, {"routes", {{path, route}}}};
 }
@@ -53,7 +56,8 @@ TEST(trusted_update_url, only_https_on_443_at_the_exact_host_is_requested) {
         SCOPED_TRACE(row.url);
         server.serve({{"certificate", "trusted"},
                       {"routes", {{feed_path, {{"status", 200}, {"body", "feed"}}}}}});
-        const std::string error = error_of([&] { fetch_trusted_update_url(row.url, 65536); });
+        const std::string error =
+            error_of([&] { fetch_trusted_update_url(row.url, 65536, feed_time_limit_ms); });
         if (row.error == nullptr) {
             EXPECT_EQ(error, "");
             const std::vector<recorded_request> seen = server.requests();
@@ -102,9 +106,11 @@ TEST(trusted_fetch, answers_other_than_200_are_refused_and_redirects_not_followe
                                          {"body", "moved"}});
         config["routes"][target] = {{"status", 200}, {"body", "target"}};
         server.serve(config);
-        EXPECT_EQ(
-            error_of([&] { fetch_trusted_update_url("https://localhost" + feed_path, 65536); }),
-            update_unavailable_error);
+        EXPECT_EQ(error_of([&] {
+                      fetch_trusted_update_url("https://localhost" + feed_path, 65536,
+                                               feed_time_limit_ms);
+                  }),
+                  update_unavailable_error);
         EXPECT_EQ(server.requested_paths(), std::vector<std::string>{feed_path});
     }
 }
@@ -120,7 +126,8 @@ TEST(trusted_fetch, empty_body_of_200_is_an_empty_result) {
         server.serve(routes(feed_path, route));
         std::vector<char> body{'x'};
         EXPECT_EQ(error_of([&] {
-                      body = fetch_trusted_update_url("https://localhost" + feed_path, 65536);
+                      body = fetch_trusted_update_url("https://localhost" + feed_path, 65536,
+                                                      feed_time_limit_ms);
                   }),
                   "");
         EXPECT_TRUE(body.empty());
@@ -151,8 +158,10 @@ TEST(trusted_fetch, cap_is_inclusive_however_the_body_is_split) {
                 }
                 server.serve(routes(feed_path, route));
                 std::vector<char> body;
-                const std::string error = error_of(
-                    [&] { body = fetch_trusted_update_url("https://localhost" + feed_path, cap); });
+                const std::string error = error_of([&] {
+                    body = fetch_trusted_update_url("https://localhost" + feed_path, cap,
+                                                    feed_time_limit_ms);
+                });
                 if (size == cap) {
                     EXPECT_EQ(error, "");
                     ASSERT_EQ(body.size(), cap);
@@ -172,9 +181,11 @@ TEST(trusted_fetch, certificate_that_the_system_does_not_trust_is_refused) {
         SCOPED_TRACE(certificate);
         server.serve({{"certificate", certificate},
                       {"routes", {{feed_path, {{"status", 200}, {"body", "feed"}}}}}});
-        EXPECT_EQ(
-            error_of([&] { fetch_trusted_update_url("https://localhost" + feed_path, 65536); }),
-            update_server_unreachable_error);
+        EXPECT_EQ(error_of([&] {
+                      fetch_trusted_update_url("https://localhost" + feed_path, 65536,
+                                               feed_time_limit_ms);
+                  }),
+                  update_server_unreachable_error);
         // The client connected, and left before it asked for anything.
         const std::vector<recorded_request> seen = server.wait_for_entries(1);
         ASSERT_FALSE(seen.empty());
@@ -200,10 +211,45 @@ TEST(trusted_fetch, broken_answers_give_their_sentences) {
     for (const broken& row : cases) {
         SCOPED_TRACE(row.label);
         server.serve(routes(feed_path, row.route));
-        EXPECT_EQ(
-            error_of([&] { fetch_trusted_update_url("https://localhost" + feed_path, 65536); }),
-            row.error);
+        EXPECT_EQ(error_of([&] {
+                      fetch_trusted_update_url("https://localhost" + feed_path, 65536,
+                                               feed_time_limit_ms);
+                  }),
+                  row.error);
         EXPECT_EQ(server.requested_paths(), std::vector<std::string>{feed_path});
+    }
+}
+
+// The deadline is seen between the waits, whichever part of the answer is slow; a short
+// limit stands in for the real ones, which the Updates button's tests wait for.
+TEST(trusted_fetch, fetch_past_its_deadline_is_interrupted) {
+    struct timed {
+        const char* label;
+        json route;
+        const char* error; // null: the body arrives
+    };
+    const timed cases[] = {
+        {"in time", {{"status", 200}, {"fill", 100}}, nullptr},
+        {"headers late",
+         {{"status", 200}, {"fill", 100}, {"headers_after", 3}},
+         update_download_interrupted_error},
+        {"body trickles",
+         {{"status", 200}, {"fill", 100}, {"pace", {10, 0.5}}},
+         update_download_interrupted_error},
+    };
+    update_server_double server;
+    for (const timed& row : cases) {
+        SCOPED_TRACE(row.label);
+        server.serve(routes(feed_path, row.route));
+        std::vector<char> body;
+        const std::string error = error_of(
+            [&] { body = fetch_trusted_update_url("https://localhost" + feed_path, 65536, 2000); });
+        if (row.error == nullptr) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(body.size(), 100u);
+        } else {
+            EXPECT_EQ(error, row.error);
+        }
     }
 }
 

@@ -10,14 +10,17 @@
 
 namespace zaro::test {
 
-update_server_double::update_server_double() {
+std::filesystem::path update_session_folder() {
     wchar_t buffer[4096] = {};
-    const DWORD length = GetEnvironmentVariableW(L"ZARO_UPDATE_SERVER_DIR", buffer, 4096);
+    const DWORD length = GetEnvironmentVariableW(L"ZARO_UPDATE_SESSION_DIR", buffer, 4096);
     if (length == 0 || length >= 4096) {
         throw std::runtime_error(
-            "run under harness/update-https-session: no ZARO_UPDATE_SERVER_DIR");
+            "run under harness/update-https-session: no ZARO_UPDATE_SESSION_DIR");
     }
-    folder_ = buffer;
+    return buffer;
+}
+
+update_server_double::update_server_double() : folder_(update_session_folder() / L"server") {
     serve(nlohmann::json::object());
 }
 

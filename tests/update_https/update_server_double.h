@@ -19,6 +19,10 @@ struct recorded_request {
     std::string certificate;
 };
 
+// The folder of this update test session (see harness/update-https-session): the server's
+// state and the links it made.
+std::filesystem::path update_session_folder();
+
 // Control of the HTTPS server double that the update test session runs (see
 // harness/update-https-session and doubles/update_server.py): what it serves, and what it
 // was asked for since the last serve().

@@ -106,6 +106,26 @@ TEST(path_rules, absolute_rule_and_the_paths_the_walk_tests) {
     }
 }
 
+TEST(path_rules, chain_below_the_root_outermost_first) {
+    const struct {
+        std::wstring path;
+        path_list chain;
+    } cases[] = {
+        {L"C:\\", {}},
+        {L"C:\\Games\\Zaro", {L"C:\\Games", L"C:\\Games\\Zaro"}},
+        {L"C:\\Games\\Zaro\\", {L"C:\\Games", L"C:\\Games\\Zaro"}},
+        {L"\\\\server\\share\\zaro", {L"\\\\server\\share", L"\\\\server\\share\\zaro"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::PrintToString(row.path));
+        path_list chain;
+        for (const std::filesystem::path& each : path_chain_below_root(row.path)) {
+            chain.push_back(each.native());
+        }
+        EXPECT_EQ(chain, row.chain);
+    }
+}
+
 TEST(path_rules, walk_stops_at_the_longest_linked_path) {
     const DWORD folder = FILE_ATTRIBUTE_DIRECTORY;
     const DWORD link = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
