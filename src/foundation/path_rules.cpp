@@ -141,6 +141,10 @@ bool is_absolute_windows_path(const std::filesystem::path& path) {
     return true;
 }
 
+std::filesystem::path parent_by_root_rule(const std::filesystem::path& path) {
+    return std::filesystem::path(std::wstring(parent_of(path.native())));
+}
+
 std::filesystem::path made_absolute(const std::filesystem::path& path,
                                     const std::filesystem::path& current_directory) {
     if (is_absolute_windows_path(path)) {

@@ -15,6 +15,11 @@ inline constexpr const char* linked_update_folder_error = "Linked update folders
 // A drive root with a root directory, or a network root.
 bool is_absolute_windows_path(const std::filesystem::path& path);
 
+// The path without its last element and the separators before it, by that rule's roots
+// (the library's parent_path walks a network root up to the current drive's root); a root
+// is its own parent, the parent of a lone relative element is empty.
+std::filesystem::path parent_by_root_rule(const std::filesystem::path& path);
+
 // A path that is absolute by that rule as it is; any other joined onto the current
 // directory as Windows joins paths, with the roots of that rule (the library's own join and
 // absolute() take a network root for a folder of the current drive). A relative path of

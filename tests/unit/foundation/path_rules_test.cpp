@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The import slot through which every call of GetFileAttributesW in this program goes.
@@ -217,6 +218,24 @@ TEST(path_rules, containment_is_textual_after_normalising) {
         SCOPED_TRACE(testing::PrintToString(row.candidate.native()) + " in " +
                      testing::PrintToString(row.folder.native()));
         EXPECT_EQ(path_is_same_or_inside(row.candidate, row.folder), row.inside);
+    }
+}
+
+TEST(path_rules, parents_by_the_root_rule) {
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"C:\\Games\\Zaro", L"C:\\Games"},
+        {L"C:\\", L"C:\\"},
+        {L"\\\\server\\share", L"\\\\server\\"},
+        {L"\\\\server", L"\\\\server"},
+        {L"//?/C:/Zaro", L"//?/C:"},
+        {L"\\\\?\\C:", L"\\\\?\\"},
+        {L"\\\\?\\", L"\\\\?\\"},
+        {L"packs\\x", L"packs"},
+        {L"packs", L""},
+    };
+    for (const auto& [path, parent] : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(path)));
+        EXPECT_EQ(parent_by_root_rule(path).native(), parent);
     }
 }
 
