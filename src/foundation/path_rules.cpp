@@ -40,6 +40,23 @@ std::size_t root_name_length(std::wstring_view text) {
     return 0;
 }
 
+// The names between separators; a run of separators counts as one.
+std::vector<std::wstring_view> elements_of(std::wstring_view text) {
+    std::vector<std::wstring_view> elements;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = at;
+        while (end < text.size() && !is_separator(text[end])) {
+            ++end;
+        }
+        if (end > at) {
+            elements.push_back(text.substr(at, end - at));
+        }
+        at = end + 1;
+    }
+    return elements;
+}
+
 // Drive letters name one drive in either letter case.
 bool same_drive(std::wstring_view drive, std::wstring_view other_root_name) {
     return other_root_name.size() == 2 && has_drive(other_root_name) &&
@@ -190,26 +207,18 @@ std::filesystem::path lexically_normal_path(const std::filesystem::path& path) {
         normal.push_back(L'\\');
     }
 
+    const std::vector<std::wstring_view> given = elements_of(text.substr(root));
+    bool final_separator = text.size() > root && is_separator(text.back());
     std::vector<std::wstring_view> elements;
-    bool final_separator = false;
-    std::size_t at = root;
-    while (at < text.size()) {
-        std::size_t end = at;
-        while (end < text.size() && !is_separator(text[end])) {
-            ++end;
-        }
-        const std::wstring_view element = text.substr(at, end - at);
-        while (end < text.size() && is_separator(text[end])) {
-            ++end;
-        }
-        final_separator = end > at + element.size();
-        at = end;
+    for (std::size_t index = 0; index < given.size(); ++index) {
+        const std::wstring_view element = given[index];
+        const bool last = index + 1 == given.size();
         if (element == L".") {
-            final_separator = true; // "a\." is "a\"
+            final_separator = final_separator || last; // "a\." is "a\"
         } else if (element == L"..") {
             if (!elements.empty() && elements.back() != L"..") {
                 elements.pop_back();
-                final_separator = true; // "a\b\.." is "a\"
+                final_separator = final_separator || last; // "a\b\.." is "a\"
             } else if (!root_directory) {
                 elements.push_back(element);
             }
@@ -239,20 +248,11 @@ std::filesystem::path absolute_normal_path(const std::filesystem::path& path) {
 std::filesystem::path joined_with_backslashes(const std::filesystem::path& folder,
                                               const std::filesystem::path& relative) {
     std::wstring joined = folder.native();
-    const std::wstring_view text = relative.native();
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = at;
-        while (end < text.size() && !is_separator(text[end])) {
-            ++end;
+    for (const std::wstring_view element : elements_of(relative.native())) {
+        if (!joined.empty() && !is_separator(joined.back())) {
+            joined.push_back(L'\\');
         }
-        if (end > at) {
-            if (!joined.empty() && !is_separator(joined.back())) {
-                joined.push_back(L'\\');
-            }
-            joined.append(text.substr(at, end - at));
-        }
-        at = end + 1;
+        joined.append(element);
     }
     return joined;
 }
