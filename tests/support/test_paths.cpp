@@ -86,15 +86,10 @@ lost_root_namesake::lost_root_namesake(const std::filesystem::path& network_path
 }
 
 lost_root_namesake::~lost_root_namesake() {
+    // The folders above it stay: removing them once empty could race a namesake that another
+    // test program is making.
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
-    // The folders above it, once empty.
-    for (std::filesystem::path above = path_.parent_path(); above != build_folder();
-         above = above.parent_path()) {
-        if (!std::filesystem::remove(above, ignored)) {
-            break;
-        }
-    }
 }
 
 void copy_installation(std::string_view edition, const std::filesystem::path& folder,

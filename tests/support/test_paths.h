@@ -39,7 +39,7 @@ private:
 
 // The folder of drive T: that a network path names once its network root is lost, as
 // \\zaro-server\share\x taken for T:\zaro-server\share\x from a current folder on T:.
-// Made empty; removed again, with what it holds, by its destructor.
+// Made empty; removed again, with what it holds, by its destructor (its empty parents stay).
 class lost_root_namesake {
 public:
     explicit lost_root_namesake(const std::filesystem::path& network_path);
