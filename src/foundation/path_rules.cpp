@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zaro {
 namespace {
@@ -37,6 +38,29 @@ std::size_t root_name_length(std::wstring_view text) {
         return end;
     }
     return 0;
+}
+
+// The names between separators; a run of separators counts as one.
+std::vector<std::wstring_view> elements_of(std::wstring_view text) {
+    std::vector<std::wstring_view> elements;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = at;
+        while (end < text.size() && !is_separator(text[end])) {
+            ++end;
+        }
+        if (end > at) {
+            elements.push_back(text.substr(at, end - at));
+        }
+        at = end + 1;
+    }
+    return elements;
+}
+
+// Drive letters name one drive in either letter case.
+bool same_drive(std::wstring_view drive, std::wstring_view other_root_name) {
+    return other_root_name.size() == 2 && has_drive(other_root_name) &&
+           (drive[0] | 0x20) == (other_root_name[0] | 0x20);
 }
 
 std::size_t root_length(std::wstring_view text) {
@@ -89,9 +113,29 @@ void require_absolute_unlinked(const std::filesystem::path& path, const char* no
     }
 }
 
+// The path that a device-namespace prefix stands before: \\?\C:\x is C:\x and
+// \\?\UNC\server\share is \\server\share (\\.\ alike), so containment sees the drive.
+std::wstring without_device_prefix(std::wstring text) {
+    const bool device = text.size() >= 4 && is_separator(text[0]) && is_separator(text[1]) &&
+                        (text[2] == L'?' || text[2] == L'.') && is_separator(text[3]);
+    if (!device) {
+        return text;
+    }
+    const std::wstring_view rest = std::wstring_view(text).substr(4);
+    if (has_drive(rest)) {
+        return std::wstring(rest);
+    }
+    if (rest.size() >= 4 && (rest[0] == L'U' || rest[0] == L'u') &&
+        (rest[1] == L'N' || rest[1] == L'n') && (rest[2] == L'C' || rest[2] == L'c') &&
+        is_separator(rest[3])) {
+        return L"\\\\" + std::wstring(rest.substr(4));
+    }
+    return text;
+}
+
 std::wstring comparable_form(const std::filesystem::path& path) {
-    std::wstring text = made_absolute(path).lexically_normal().native();
-    std::replace(text.begin(), text.end(), L'/', L'\\');
+    std::wstring text =
+        lexically_normal_path(without_device_prefix(made_absolute(path).native())).native();
     for (wchar_t& unit : text) {
         if (unit >= L'A' && unit <= L'Z') {
             unit = static_cast<wchar_t>(unit - L'A' + L'a');
@@ -114,8 +158,103 @@ bool is_absolute_windows_path(const std::filesystem::path& path) {
     return true;
 }
 
+std::filesystem::path parent_by_root_rule(const std::filesystem::path& path) {
+    return std::filesystem::path(std::wstring(parent_of(path.native())));
+}
+
+std::filesystem::path made_absolute(const std::filesystem::path& path,
+                                    const std::filesystem::path& current_directory) {
+    if (is_absolute_windows_path(path)) {
+        return path;
+    }
+    const std::wstring_view text = path.native();
+    const std::wstring_view current = current_directory.native();
+    const std::wstring_view current_root_name = current.substr(0, root_name_length(current));
+    const std::size_t drive = root_name_length(text); // only a drive: a network root is absolute
+    if (drive != 0 && !same_drive(text.substr(0, drive), current_root_name)) {
+        return path; // another drive's relative path: the join keeps it as it is
+    }
+    const std::wstring_view rest = text.substr(drive);
+    if (rest.empty()) {
+        return current_directory;
+    }
+    if (is_separator(rest.front())) {
+        return std::wstring(current_root_name) + std::wstring(rest);
+    }
+    std::wstring joined(current);
+    const bool bare_drive = joined.size() == 2 && has_drive(joined);
+    if (!joined.empty() && !is_separator(joined.back()) && !bare_drive) {
+        joined.push_back(L'\\');
+    }
+    return joined + std::wstring(rest);
+}
+
 std::filesystem::path made_absolute(const std::filesystem::path& path) {
-    return is_absolute_windows_path(path) ? path : std::filesystem::current_path() / path;
+    return made_absolute(path, std::filesystem::current_path());
+}
+
+std::filesystem::path lexically_normal_path(const std::filesystem::path& path) {
+    const std::wstring_view text = path.native();
+    if (text.empty()) {
+        return path;
+    }
+    const std::size_t root_name = root_name_length(text);
+    const std::size_t root = root_length(text);
+    std::wstring normal(text.substr(0, root_name));
+    std::replace(normal.begin(), normal.end(), L'/', L'\\');
+    const bool root_directory = root > root_name;
+    if (root_directory) {
+        normal.push_back(L'\\');
+    }
+
+    const std::vector<std::wstring_view> given = elements_of(text.substr(root));
+    bool final_separator = text.size() > root && is_separator(text.back());
+    std::vector<std::wstring_view> elements;
+    for (std::size_t index = 0; index < given.size(); ++index) {
+        const std::wstring_view element = given[index];
+        const bool last = index + 1 == given.size();
+        if (element == L".") {
+            final_separator = final_separator || last; // "a\." is "a\"
+        } else if (element == L"..") {
+            if (!elements.empty() && elements.back() != L"..") {
+                elements.pop_back();
+                final_separator = final_separator || last; // "a\b\.." is "a\"
+            } else if (!root_directory) {
+                elements.push_back(element);
+            }
+        } else {
+            elements.push_back(element);
+        }
+    }
+    for (std::size_t index = 0; index < elements.size(); ++index) {
+        if (index != 0) {
+            normal.push_back(L'\\');
+        }
+        normal += elements[index];
+    }
+    if (!elements.empty() && final_separator && elements.back() != L"..") {
+        normal.push_back(L'\\');
+    }
+    if (normal.empty()) {
+        normal = L".";
+    }
+    return normal;
+}
+
+std::filesystem::path absolute_normal_path(const std::filesystem::path& path) {
+    return lexically_normal_path(made_absolute(path));
+}
+
+std::filesystem::path joined_with_backslashes(const std::filesystem::path& folder,
+                                              const std::filesystem::path& relative) {
+    std::wstring joined = folder.native();
+    for (const std::wstring_view element : elements_of(relative.native())) {
+        if (!joined.empty() && !is_separator(joined.back())) {
+            joined.push_back(L'\\');
+        }
+        joined.append(element);
+    }
+    return joined;
 }
 
 void require_absolute_unlinked_path(const std::filesystem::path& path) {

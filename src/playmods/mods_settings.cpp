@@ -41,8 +41,8 @@ void reject_linked_mods_path(const std::filesystem::path& p) {
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
             throw user_error(linked_mods_path_error);
         }
-        std::filesystem::path parent = current.parent_path();
-        if (parent == current) {
+        std::filesystem::path parent = parent_by_root_rule(current);
+        if (parent.native() == current.native()) {
             return;
         }
         current = std::move(parent);

@@ -89,7 +89,7 @@ void validate_mapping(const std::filesystem::path& folder, const nlohmann::json&
     }
     const std::filesystem::path relative =
         parse_safe_texture_path(entry.at("path").get<std::string>());
-    const std::filesystem::path file = folder / relative;
+    const std::filesystem::path file = joined_with_backslashes(folder, relative);
     reject_linked_mods_path(file);
     if (!std::filesystem::is_regular_file(std::filesystem::status(file))) {
         throw user_error(missing_texture_error);

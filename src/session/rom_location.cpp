@@ -75,7 +75,7 @@ std::filesystem::path pick_rom_file() {
 }
 
 void save_rom_location() {
-    const std::string text = wide_to_utf8(made_absolute(rom_path).lexically_normal().native());
+    const std::string text = wide_to_utf8(absolute_normal_path(rom_path).native());
     const std::filesystem::path temporary =
         player_data_folder / temporary_file_name(L"rom-location-", L".tmp");
     write_new_file_durably(temporary, text.data(), text.size());

@@ -19,7 +19,7 @@ bool file_matches_digest(const std::filesystem::path& file, const char* sha256_h
 void verify_installed_files(const std::filesystem::path& app_folder,
                             std::span<const manifest_entry> manifest) {
     for (const manifest_entry& entry : manifest) {
-        const std::filesystem::path file = app_folder / entry.relative_path;
+        const std::filesystem::path file = joined_with_backslashes(app_folder, entry.relative_path);
         require_absolute_unlinked_path(file);
         if (!file_matches_digest(file, entry.sha256_hex)) {
             throw user_error(installed_files_changed_error);

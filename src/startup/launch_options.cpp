@@ -1,5 +1,6 @@
 #include "startup/launch_options.h"
 
+#include "foundation/path_rules.h"
 #include "foundation/user_error.h"
 #include "startup/process_state.h"
 
@@ -7,17 +8,6 @@
 #include <string_view>
 
 namespace zaro {
-namespace {
-
-// An empty value names the current directory (the library's absolute() refuses it).
-std::filesystem::path absolute_normal(std::wstring_view value) {
-    const std::filesystem::path absolute =
-        value.empty() ? std::filesystem::current_path()
-                      : std::filesystem::absolute(std::filesystem::path(value));
-    return absolute.lexically_normal();
-}
-
-} // namespace
 
 void parse_launch_options(int argc, const wchar_t* const* argv, launch_options& options) {
     for (int index = 1; index < argc; ++index) {
@@ -38,11 +28,11 @@ void parse_launch_options(int argc, const wchar_t* const* argv, launch_options& 
                     throw user_error(choose_edition_error);
                 }
             } else if (option == L"--rom") {
-                absolute_normal(value); // accepted and resolved like every path; unused
+                absolute_normal_path(value); // accepted and resolved like every path; unused
             } else if (option == L"--directory") {
-                application_folder = absolute_normal(value);
+                application_folder = absolute_normal_path(value);
             } else {
-                player_data_folder = absolute_normal(value);
+                player_data_folder = absolute_normal_path(value);
                 options.data_dir_given = true;
             }
         } else if (option == L"--install") {

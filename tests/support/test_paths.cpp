@@ -54,9 +54,13 @@ std::filesystem::path launcher_name(std::string_view edition) {
     return L"launcher-" + widen(edition) + L".exe";
 }
 
-temporary_folder::temporary_folder(std::wstring_view label) {
+std::filesystem::path network_share() {
+    return L"\\\\zaro-server\\share";
+}
+
+temporary_folder::temporary_folder(std::wstring_view label, const std::filesystem::path& within) {
     static std::atomic<unsigned> counter{0};
-    const std::filesystem::path root = build_folder() / L"test-tmp";
+    const std::filesystem::path root = within.empty() ? build_folder() / L"test-tmp" : within;
     std::filesystem::create_directories(root);
     for (;;) {
         path_ = root / (std::wstring(label) + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
@@ -68,6 +72,22 @@ temporary_folder::temporary_folder(std::wstring_view label) {
 }
 
 temporary_folder::~temporary_folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+lost_root_namesake::lost_root_namesake(const std::filesystem::path& network_path) {
+    const std::wstring& text = network_path.native();
+    if (text.size() < 3 || !text.starts_with(network_share().native())) {
+        throw std::runtime_error("a namesake is made for a folder of the test share");
+    }
+    path_ = build_folder() / text.substr(2);
+    std::filesystem::create_directories(path_);
+}
+
+lost_root_namesake::~lost_root_namesake() {
+    // The folders above it stay: removing them once empty could race a namesake that another
+    // test program is making.
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }

@@ -19,13 +19,33 @@ std::filesystem::path sample_player_data();
 std::filesystem::path sample_rom(std::wstring_view extension = L".z64");
 std::filesystem::path launcher_name(std::string_view edition);
 
-// A fresh empty folder for one test, removed again by its destructor.
+// \\zaro-server\share, served by Wine from a real folder that the test harness makes.
+std::filesystem::path network_share();
+
+// A fresh empty folder for one test, removed again by its destructor; below root when
+// given, else in the build folder.
 class temporary_folder {
 public:
-    explicit temporary_folder(std::wstring_view label = L"test");
+    explicit temporary_folder(std::wstring_view label = L"test",
+                              const std::filesystem::path& root = {});
     temporary_folder(const temporary_folder&) = delete;
     temporary_folder& operator=(const temporary_folder&) = delete;
     ~temporary_folder();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The folder of drive T: that a network path names once its network root is lost, as
+// \\zaro-server\share\x taken for T:\zaro-server\share\x from a current folder on T:.
+// Made empty; removed again, with what it holds, by its destructor (its empty parents stay).
+class lost_root_namesake {
+public:
+    explicit lost_root_namesake(const std::filesystem::path& network_path);
+    lost_root_namesake(const lost_root_namesake&) = delete;
+    lost_root_namesake& operator=(const lost_root_namesake&) = delete;
+    ~lost_root_namesake();
     const std::filesystem::path& path() const { return path_; }
 
 private:

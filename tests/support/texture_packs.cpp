@@ -18,13 +18,14 @@ std::string png_texture() {
 
 } // namespace
 
-void write_texture_pack(const std::filesystem::path& folder) {
-    std::filesystem::create_directories(folder);
+void write_texture_pack(const std::filesystem::path& folder, std::string_view texture_path) {
+    const std::filesystem::path texture = folder / std::filesystem::path(texture_path);
+    std::filesystem::create_directories(texture.parent_path());
     nlohmann::json textures = nlohmann::json::array();
     for (const char* hash : {"0000000000000001", "0000000000000002", "0000000000000003"}) {
-        textures.push_back({{"hashes", {{"rt64", hash}}}, {"path", "a.png"}});
+        textures.push_back({{"hashes", {{"rt64", hash}}}, {"path", texture_path}});
     }
-    write_file(folder / L"a.png", png_texture());
+    write_file(texture, png_texture());
     write_file(folder / L"rt64.json",
                nlohmann::json{{"configuration", {{"configurationVersion", 3}, {"hashVersion", 5}}},
                               {"textures", textures}}

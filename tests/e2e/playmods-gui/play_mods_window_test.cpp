@@ -2,6 +2,7 @@
 
 #include "editions/edition.h"
 #include "foundation/unique_handle.h"
+#include "foundation/text_conversion.h"
 #include "playmods/mods_settings.h"
 #include "playmods/play_mods_control_ids.h"
 #include "startup/process_state.h"
@@ -13,6 +14,7 @@
 #include "support/texture_packs.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <windows.h>
 #include <commctrl.h>
@@ -679,6 +681,59 @@ TEST_F(play_mods_window_test, choose_validate_and_play_save_the_pack) {
     EXPECT_TRUE(result.chosen.enabled);
     EXPECT_EQ(result.chosen.folder.native(), pack_.native());
     EXPECT_EQ(read_file(settings_file_), serialize_mods_settings({true, pack_}));
+}
+
+// Packs named with a network or extended-length root, loaded from the settings (Wine's
+// folder picker takes no such path), in the form written by hand and in the form that Play
+// saves (slashes): one inside the application folder is refused like its plain form; the
+// others, with their texture in a subfolder, are verified.
+TEST_F(play_mods_window_test, packs_with_network_and_extended_length_roots) {
+    const fs::path inside = application_ / L"packs" / L"x";
+    write_texture_pack(inside);
+    const fs::path nested = root_.path() / L"nested";
+    write_texture_pack(nested, "textures/a.png");
+    const temporary_folder shared(L"network-pack", network_share());
+    write_texture_pack(shared.path(), "textures/a.png");
+    const wchar_t* const outside = L"Keep the external pack outside the application and "
+                                   L"player-data folders.";
+    const struct {
+        std::wstring folder;
+        const wchar_t* refusal; // null: verified
+    } cases[] = {
+        {L"\\\\?\\" + inside.native(), outside}, {L"//?/" + inside.generic_wstring(), outside},
+        {L"\\\\?\\" + nested.native(), nullptr}, {L"//?/" + nested.generic_wstring(), nullptr},
+        {shared.path().native(), nullptr},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::PrintToString(row.folder));
+        write_settings(
+            nlohmann::json{{"schema", 1}, {"enabled", true}, {"folder", wide_to_utf8(row.folder)}}
+                .dump());
+        gui::message_box refused;
+        std::wstring status;
+        const window_result result = run_driven(application_, player_data_, [&] {
+            const HWND window = play_mods_window();
+            gui::key(window, VK_F4);
+            gui::press_child(window, validate);
+            if (row.refusal != nullptr) {
+                refused = answer_box(error_caption);
+            } else {
+                gui::eventually([&] { return status_text(window) != first_status; }, 5000);
+            }
+            status = status_text(window);
+            gui::press_child(window, close);
+            gui::wait_until_gone(window);
+        });
+        if (row.refusal != nullptr) {
+            ASSERT_NE(refused.window, nullptr);
+            EXPECT_EQ(refused.text, row.refusal);
+            EXPECT_EQ(status, first_status);
+        } else {
+            EXPECT_EQ(status, L"Verified 3 runtime-hash mappings. Visual compatibility still "
+                              L"requires in-game testing.");
+        }
+        EXPECT_FALSE(result.played);
+    }
 }
 
 TEST_F(play_mods_window_test, failed_commands_show_the_error_box_and_keep_the_window) {

@@ -6,10 +6,12 @@
 #include "session/rom_location.h"
 #include "session/version_chooser.h"
 #include "startup/fatal_error_report.h"
+#include "startup/process_state.h"
 #include "support/gui_driver.h"
 #include "support/play_mods_driver.h"
 #include "support/played_session.h"
 #include "support/process_runner.h"
+#include "support/process_state_guard.h"
 #include "support/rom_dialog_driver.h"
 #include "support/test_paths.h"
 
@@ -18,6 +20,8 @@
 #include <windows.h>
 #include <dlgs.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 namespace zaro::test {
@@ -73,6 +77,32 @@ TEST_F(player_session, a_location_holding_nul_bytes_is_asked_for_again) {
     answer_rom_dialog(dialog, sample_rom());
     close_play_mods_window(launcher);
     EXPECT_EQ(read_file(location_file()), wide_to_utf8(sample_rom().native()));
+}
+
+// A ROM on a network share is saved with its network root and read back by the launcher.
+// Wine's ROM dialog takes no network path ("Path does not exist"), so the launcher's own
+// steps after a choice (the proof, then the save) run here, on what the dialog returns.
+TEST_F(player_session, a_rom_on_a_network_share_is_saved_with_its_root_and_read_back) {
+    temporary_folder shared(L"network-rom", network_share());
+    const std::filesystem::path rom = shared.path() / L"roms" / L"zaro3150.z64";
+    std::filesystem::create_directories(rom.parent_path());
+    ASSERT_TRUE(CopyFileW(sample_rom().c_str(), rom.c_str(), TRUE));
+    std::wstring slashes = rom.native();
+    std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
+    for (const std::wstring& chosen : {rom.native(), slashes}) {
+        SCOPED_TRACE(testing::PrintToString(chosen));
+        std::filesystem::remove(location_file());
+        {
+            const process_state_guard guard;
+            player_data_folder = player_data();
+            rom_path = chosen;
+            const std::unique_ptr<rom_image> proven = open_rom_image(rom_path);
+            save_rom_location();
+        }
+        EXPECT_EQ(read_file(location_file()), wide_to_utf8(rom.native()));
+        running_process launcher = start("original-native", {});
+        close_play_mods_window(launcher);
+    }
 }
 
 TEST_F(player_session, a_failing_choice_ends_in_the_action_required_box) {

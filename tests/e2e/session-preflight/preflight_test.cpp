@@ -3,6 +3,7 @@
 #include "foundation/bounded_file_reading.h"
 #include "foundation/text_conversion.h"
 #include "session/edition_rule.h"
+#include "session/player_data_checks.h"
 #include "session/rom_image.h"
 #include "session/rom_location.h"
 #include "support/played_session.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,6 +108,42 @@ TEST_F(launcher_run, unattended_rom_failures_go_to_standard_error) {
         if (r.location) {
             EXPECT_EQ(read_file(location_file()), *r.location);
         }
+    }
+}
+
+// "--data-dir" on a network share is that folder, with its network root: its namesake on
+// the current drive, which a lost root would lead to, holds the other verdict. The saved
+// ROM location there names a ROM on the share.
+TEST(network_player_data, preflight_checks_the_share_that_data_dir_names) {
+    temporary_folder shared(L"network-data", network_share());
+    const std::filesystem::path data = shared.path() / L"data";
+    copy_player_data(data);
+    const std::filesystem::path rom = shared.path() / L"roms" / L"zaro3150.v64";
+    std::filesystem::create_directories(rom.parent_path());
+    ASSERT_TRUE(CopyFileW(sample_rom(L".v64").c_str(), rom.c_str(), TRUE));
+    write_file(data / L"rom-location.txt", wide_to_utf8(rom.native()));
+    const lost_root_namesake namesake(shared.path());
+    copy_player_data(namesake.path() / L"elsewhere");
+
+    std::wstring slashes = data.native();
+    std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
+    const struct {
+        std::wstring data_dir;
+        const char* sentence; // null: the preflight passes
+    } cases[] = {
+        {data.native(), nullptr},
+        {slashes, nullptr},
+        {(shared.path() / L"elsewhere").native(), player_data_missing_error},
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(testing::PrintToString(check.data_dir));
+        const process_result result =
+            run_process(sample_installation("original-native") / launcher_name("original-native"),
+                        {.arguments = {L"--preflight", L"--data-dir", check.data_dir},
+                         .current_folder = build_folder()},
+                        no_window_timeout_ms);
+        EXPECT_EQ(result.exit_code, check.sentence ? 65u : 0u);
+        EXPECT_EQ(result.standard_error, check.sentence ? check.sentence : "");
     }
 }
 

@@ -159,5 +159,58 @@ TEST(installed_files_check, refuses_a_linked_folder_inside_the_installation) {
     EXPECT_TRUE(refused_with(verify_application(small_edition, installation), linked_folder_error));
 }
 
+// The folder "--directory" names is checked, with its network root: a namesake on the
+// current drive, which a lost root would lead to, holds the other verdict.
+TEST(installed_files_check, checks_the_network_folder_that_directory_names) {
+    temporary_folder shared(L"network-installation", network_share());
+    const fs::path intact = shared.path() / L"intact";
+    const fs::path changed = shared.path() / L"changed";
+    copy_installation(small_edition, intact, shared.path() / L"player-data");
+    copy_installation(small_edition, changed, shared.path() / L"player-data");
+    change_one_byte(changed / L"docs/manual/saves.html");
+    const lost_root_namesake namesake(shared.path());
+    copy_installation(small_edition, namesake.path() / L"changed", L"");
+    copy_installation(small_edition, namesake.path() / L"intact", L"");
+    change_one_byte(namesake.path() / L"intact" / L"docs/manual/saves.html");
+
+    const auto with_slashes = [](const fs::path& folder) {
+        std::wstring text = folder.native();
+        std::replace(text.begin(), text.end(), L'\\', L'/');
+        return text;
+    };
+    const struct {
+        std::wstring directory;
+        const char* sentence;
+    } cases[] = {
+        {intact.native(), nullptr},
+        {with_slashes(intact), nullptr},
+        {intact.native() + L"\\..\\intact\\.", nullptr},
+        {changed.native(), installed_files_changed_error},
+        {with_slashes(changed), installed_files_changed_error},
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(testing::PrintToString(check.directory));
+        EXPECT_TRUE(ended_with(
+            run_process(sample_installation(small_edition) / launcher_name(small_edition),
+                        {.arguments = {L"--verify-application", L"--directory", check.directory},
+                         .current_folder = build_folder()}),
+            check.sentence));
+    }
+}
+
+// Below an extended-length folder every listed file, nested ones too, is found and proven.
+TEST(installed_files_check, checks_an_installation_of_extended_length) {
+    temporary_folder folder(L"extended");
+    const fs::path installation = folder.path() / L"installation";
+    copy_installation(small_edition, installation, folder.path() / L"player-data");
+    const std::wstring extended = L"\\\\?\\" + installation.native();
+    const auto verify = [&] {
+        return verify_application(small_edition, installation, {L"--directory", extended});
+    };
+    EXPECT_TRUE(passed(verify()));
+    change_one_byte(installation / L"docs/manual/saves.html");
+    EXPECT_TRUE(refused_with(verify(), installed_files_changed_error));
+}
+
 } // namespace
 } // namespace zaro::test

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The import slot through which every call of GetFileAttributesW in this program goes.
@@ -207,6 +208,20 @@ TEST(path_rules, containment_is_textual_after_normalising) {
         {L"C:\\X", L"C:\\", true},
         {L"D:\\X", L"C:\\", false},
         {L"\\\\Server\\Share\\Pack", L"\\\\server\\share", true},
+        {L"\\\\server\\share\\..\\other", L"\\\\server\\share", false},
+        {L"//server/share/pack", L"\\\\server\\share", true},
+        // A device-namespace prefix names the drive or share behind it.
+        {L"\\\\?\\C:\\Games\\Zaro\\packs\\x", L"C:\\Games\\Zaro", true},
+        {L"\\\\?\\c:\\games\\zaro", L"C:\\Games\\Zaro\\", true},
+        {L"C:\\Games\\Zaro\\packs", L"\\\\?\\C:\\Games\\Zaro", true},
+        {L"\\\\?\\C:\\Games\\Other", L"C:\\Games\\Zaro", false},
+        {L"\\\\?\\C:\\Games\\Zaro\\..\\..\\..\\Zaro", L"C:\\Zaro", true},
+        {L"\\\\.\\C:\\Games\\Zaro\\x", L"C:\\Games\\Zaro", true},
+        {L"//?/C:/Games/Zaro/x", L"C:\\Games\\Zaro", true},
+        {L"\\\\?\\UNC\\server\\share\\pack", L"\\\\server\\share", true},
+        {L"\\\\?\\unc\\Server\\Share", L"\\\\server\\share\\", true},
+        {L"\\\\?\\UNC\\server\\other", L"\\\\server\\share", false},
+        {L"\\\\?\\Volume{1}\\Games\\Zaro", L"C:\\Games\\Zaro", false},
         {L"C:\\\u00C4", L"C:\\\u00E4", false},
         {L"packs\\x", here, true},
         {L"..\\elsewhere", here, false},
@@ -216,6 +231,126 @@ TEST(path_rules, containment_is_textual_after_normalising) {
         SCOPED_TRACE(testing::PrintToString(row.candidate.native()) + " in " +
                      testing::PrintToString(row.folder.native()));
         EXPECT_EQ(path_is_same_or_inside(row.candidate, row.folder), row.inside);
+    }
+}
+
+TEST(path_rules, parents_by_the_root_rule) {
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"C:\\Games\\Zaro", L"C:\\Games"},
+        {L"C:\\", L"C:\\"},
+        {L"\\\\server\\share", L"\\\\server\\"},
+        {L"\\\\server", L"\\\\server"},
+        {L"//?/C:/Zaro", L"//?/C:"},
+        {L"\\\\?\\C:", L"\\\\?\\"},
+        {L"\\\\?\\", L"\\\\?\\"},
+        {L"packs\\x", L"packs"},
+        {L"packs", L""},
+    };
+    for (const auto& [path, parent] : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(path)));
+        EXPECT_EQ(parent_by_root_rule(path).native(), parent);
+    }
+}
+
+TEST(path_rules, made_absolute_joins_onto_the_current_directory_as_windows_does) {
+    struct join_case {
+        const wchar_t* path;
+        const wchar_t* current;
+        const wchar_t* absolute;
+    };
+    const join_case cases[] = {
+        {L"C:\\Games", L"D:\\work", L"C:\\Games"},
+        {L"\\\\server\\share\\zaro", L"C:\\work", L"\\\\server\\share\\zaro"},
+        {L"//server/share/zaro", L"C:\\work", L"//server/share/zaro"},
+        {L"\\\\?\\C:\\zaro", L"D:\\work", L"\\\\?\\C:\\zaro"},
+        {L"zaro\\data", L"C:\\work", L"C:\\work\\zaro\\data"},
+        {L"zaro", L"C:\\", L"C:\\zaro"},
+        {L"zaro", L"\\\\server\\share\\work", L"\\\\server\\share\\work\\zaro"},
+        {L"zaro", L"\\\\server", L"\\\\server\\zaro"},
+        {L"..\\zaro", L"//server/share/", L"//server/share/..\\zaro"},
+        {L"", L"C:\\work", L"C:\\work"},
+        {L"", L"\\\\server\\share", L"\\\\server\\share"},
+        // From the root: the current root name comes first.
+        {L"\\zaro", L"C:\\work", L"C:\\zaro"},
+        {L"/zaro", L"\\\\server\\share\\work", L"\\\\server/zaro"},
+        {L"\\\\\\server\\share", L"C:\\work", L"C:\\\\\\server\\share"},
+        // Relative to a drive: the current directory when it is that drive's, else as it is.
+        {L"c:zaro", L"C:\\work", L"C:\\work\\zaro"},
+        {L"C:", L"C:\\work", L"C:\\work"},
+        {L"D:zaro", L"C:\\work", L"D:zaro"},
+        {L"D:zaro", L"\\\\server\\share", L"D:zaro"},
+    };
+    for (const join_case& row : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(row.path)) + " in " +
+                     testing::PrintToString(std::wstring(row.current)));
+        EXPECT_EQ(made_absolute(row.path, row.current).native(), row.absolute);
+    }
+    const std::filesystem::path here = std::filesystem::current_path();
+    EXPECT_EQ(made_absolute(L"zaro"), made_absolute(L"zaro", here));
+}
+
+TEST(path_rules, lexically_normal_keeps_the_root_as_given) {
+    struct normal_case {
+        const wchar_t* path;
+        const wchar_t* normal;
+    };
+    const normal_case cases[] = {
+        {L"C:\\Games\\Zaro", L"C:\\Games\\Zaro"},
+        {L"c:/games//zaro", L"c:\\games\\zaro"},
+        {L"C:\\Games\\.\\Other\\..\\Zaro", L"C:\\Games\\Zaro"},
+        {L"C:\\Games\\Zaro\\", L"C:\\Games\\Zaro\\"},
+        {L"C:\\Games\\Zaro\\.", L"C:\\Games\\Zaro\\"},
+        {L"C:\\Games\\Zaro\\bin\\..", L"C:\\Games\\Zaro\\"},
+        {L"C:\\..\\..\\Zaro", L"C:\\Zaro"},
+        {L"C:\\", L"C:\\"},
+        {L"C:\\\\\\", L"C:\\"},
+        {L"C:..\\Zaro", L"C:..\\Zaro"},
+        {L"C:", L"C:"},
+        {L"\\\\server\\share\\zaro", L"\\\\server\\share\\zaro"},
+        {L"//server/share/zaro", L"\\\\server\\share\\zaro"},
+        {L"\\\\Server\\\\share\\.\\roms\\..\\zaro3150.z64", L"\\\\Server\\share\\zaro3150.z64"},
+        {L"\\\\server\\share\\..\\..\\other", L"\\\\server\\other"},
+        {L"\\\\server", L"\\\\server"},
+        {L"\\\\server\\", L"\\\\server\\"},
+        {L"\\\\?\\C:\\Games\\Zaro", L"\\\\?\\C:\\Games\\Zaro"},
+        {L"\\\\?\\UNC\\server\\share\\zaro\\.", L"\\\\?\\UNC\\server\\share\\zaro\\"},
+        {L"\\\\.\\C:\\Games", L"\\\\.\\C:\\Games"},
+        {L"\\\\\\server\\share", L"\\server\\share"},
+        {L"\\Games\\..\\..", L"\\"},
+        {L"Games\\Zaro", L"Games\\Zaro"},
+        {L"Games\\..", L"."},
+        {L"Games\\..\\..\\Zaro\\", L"..\\Zaro\\"},
+        {L"..\\..\\", L"..\\.."},
+        {L".\\", L"."},
+        {L"", L""},
+    };
+    for (const normal_case& row : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(row.path)));
+        EXPECT_EQ(lexically_normal_path(row.path).native(), row.normal);
+    }
+    const std::filesystem::path here = std::filesystem::current_path();
+    EXPECT_EQ(absolute_normal_path(L"zaro\\.\\data"), here / L"zaro" / L"data");
+    EXPECT_EQ(absolute_normal_path(L"//server/share/zaro").native(), L"\\\\server\\share\\zaro");
+}
+
+TEST(path_rules, relative_paths_are_joined_with_backslashes) {
+    struct join_case {
+        const wchar_t* folder;
+        const wchar_t* relative;
+        const wchar_t* joined;
+    };
+    const join_case cases[] = {
+        {L"\\\\?\\C:\\Zaro", L"textures/a.png", L"\\\\?\\C:\\Zaro\\textures\\a.png"},
+        {L"\\\\?\\C:\\Zaro\\", L"textures//a.png", L"\\\\?\\C:\\Zaro\\textures\\a.png"},
+        {L"\\\\server\\share", L"licenses/notice.txt", L"\\\\server\\share\\licenses\\notice.txt"},
+        {L"C:\\", L"game.exe", L"C:\\game.exe"},
+        {L"C:/Zaro/", L"a\\b", L"C:/Zaro/a\\b"},
+        {L"C:\\Zaro", L"", L"C:\\Zaro"},
+    };
+    for (const join_case& row : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(row.folder)) + " + " +
+                     testing::PrintToString(std::wstring(row.relative)));
+        EXPECT_EQ(joined_with_backslashes(row.folder, row.relative).native(), row.joined);
     }
 }
 

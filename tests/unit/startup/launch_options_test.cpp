@@ -136,7 +136,19 @@ TEST_F(launch_options_parsing, command_lines_and_the_state_they_leave) {
          .application = L"T:\\Games\\Zaro"},
         {.name = "directory relative",
          .arguments = {L"--directory", L"app\\bin\\.."},
-         .application = here / L"app"},
+         .application = here / L"app\\"},
+        {.name = "directory on a network share keeps its root",
+         .arguments = {L"--directory", L"\\\\server\\share\\zaro\\.\\bin\\.."},
+         .application = L"\\\\server\\share\\zaro\\"},
+        {.name = "directory on a network share written with slashes",
+         .arguments = {L"--directory", L"//server/share/zaro"},
+         .application = L"\\\\server\\share\\zaro"},
+        {.name = "directory of extended length",
+         .arguments = {L"--directory", L"\\\\?\\C:\\zaro"},
+         .application = L"\\\\?\\C:\\zaro"},
+        {.name = "data-dir on a network share keeps its root",
+         .arguments = {L"--data-dir", L"\\\\server\\share\\saves"},
+         .data_dir = L"\\\\server\\share\\saves"},
         {.name = "rom accepted without effect",
          .arguments = {L"--rom", L"T:\\roms\\zaro3150.z64", L"--rom", L"relative.v64"}},
         {.name = "rom as the last element",
@@ -163,8 +175,10 @@ TEST_F(launch_options_parsing, command_lines_and_the_state_they_leave) {
         EXPECT_EQ(outcome.options.verify_application, row.verify_application);
         EXPECT_EQ(outcome.options.verify_rollback_helper, row.verify_rollback_helper);
         EXPECT_EQ(outcome.options.data_dir_given, row.data_dir.has_value());
-        EXPECT_EQ(player_data_folder, row.data_dir.value_or(std::filesystem::path()));
-        EXPECT_EQ(application_folder, row.application);
+        // As text: the library's comparison does not know network roots either.
+        EXPECT_EQ(player_data_folder.native(),
+                  row.data_dir.value_or(std::filesystem::path()).native());
+        EXPECT_EQ(application_folder.native(), row.application.native());
         EXPECT_TRUE(rom_path.empty());
     }
 }
@@ -192,8 +206,7 @@ TEST_F(launch_options_parsing, program_element_is_never_read) {
     EXPECT_EQ(parse({}).error, "");
 }
 
-// An empty path value names the current directory, where std::filesystem::absolute alone
-// would refuse it with a file-system error.
+// An empty path value names the current directory.
 TEST_F(launch_options_parsing, empty_path_value_names_the_current_directory) {
     const std::filesystem::path here = std::filesystem::current_path();
     for (const wchar_t* option : {L"--data-dir", L"--directory", L"--rom"}) {
