@@ -3,6 +3,7 @@
 #include "foundation/bounded_file_reading.h"
 #include "foundation/durable_writing.h"
 #include "foundation/path_rules.h"
+#include "foundation/strict_json.h"
 #include "foundation/text_conversion.h"
 #include "foundation/user_error.h"
 
@@ -55,8 +56,7 @@ mods_settings load_mods_settings(const std::filesystem::path& settings_file) {
     }
     reject_linked_mods_path(settings_file);
     const std::string text = read_mods_file_limited(settings_file, mods_settings_max_bytes);
-    const nlohmann::json document =
-        nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
+    const nlohmann::json document = parse_json_strictly(text);
     if (document.at("schema") != 1) {
         throw user_error(unsupported_mods_settings_version_error);
     }

@@ -18,7 +18,7 @@ inline constexpr const wchar_t* input_config_file_name = L"input.cfg";
 std::wstring_view edition_word(std::int32_t choice);
 
 // Inherited variables that must not reach the game: every name that begins with "ZARO_" and
-// the two Vulkan loader variables that would choose another driver. Case-sensitive.
+// the two Vulkan loader variables that would choose another driver, in any ASCII letter case.
 bool is_scrubbed_variable_name(std::wstring_view name);
 
 // Removes every variable of the process environment that the rule above names.
