@@ -30,18 +30,22 @@ std::string read_mods_file_limited(const std::filesystem::path& file, std::uint6
     return read_whole_file_limited<std::string>(file, max_bytes, mods_file_errors);
 }
 
+void reject_linked_mods_path_element(const std::filesystem::path& p) {
+    // The library's own link test, then the attribute that junctions and mount points
+    // carry as well.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(p))) {
+        throw user_error(linked_mods_path_error);
+    }
+    const DWORD attributes = GetFileAttributesW(p.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        throw user_error(linked_mods_path_error);
+    }
+}
+
 void reject_linked_mods_path(const std::filesystem::path& p) {
     std::filesystem::path current = p;
     while (!current.empty()) {
-        // The library's own link test, then the attribute that junctions and mount points
-        // carry as well.
-        if (std::filesystem::is_symlink(std::filesystem::symlink_status(current))) {
-            throw user_error(linked_mods_path_error);
-        }
-        const DWORD attributes = GetFileAttributesW(current.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            throw user_error(linked_mods_path_error);
-        }
+        reject_linked_mods_path_element(current);
         std::filesystem::path parent = current.parent_path();
         if (parent == current) {
             return;

@@ -114,10 +114,12 @@ std::optional<file_identity> identity_of(const std::filesystem::path& file) {
     return identity;
 }
 
-// One validation's working state: the hashes seen, and what each file already checked held,
-// by the texture path as written and by the file's identity.
+// One validation's working state: the hashes seen, the folders that passed the link rule
+// with their ancestors, and what each file already checked held, by the texture path as
+// written and by the file's identity.
 struct pack_checks {
     std::unordered_set<std::string> seen_hashes;
+    std::unordered_set<std::wstring> unlinked_folders;
     std::unordered_map<std::wstring, texture_signatures> paths_checked;
     std::map<file_identity, texture_signatures> files_read;
 };
@@ -148,7 +150,12 @@ texture_signatures check_texture_file(const std::filesystem::path& folder,
         return found->second;
     }
     const std::filesystem::path file = folder / relative;
-    reject_linked_mods_path(file);
+    // The link rule on the file and its ancestors, each folder once.
+    reject_linked_mods_path_element(file);
+    if (const std::filesystem::path parent = file.parent_path();
+        checks.unlinked_folders.insert(parent.native()).second) {
+        reject_linked_mods_path(parent);
+    }
     if (!std::filesystem::is_regular_file(std::filesystem::status(file))) {
         throw user_error(missing_texture_error);
     }
