@@ -51,7 +51,7 @@ def measure(label, program, *arguments):
     seconds = statistics.median(r[0] for r in results)
     peak = max(r[1] for r in results)
     code, text = results[-1][2], results[-1][3]
-    print(f"  {label:<44} {seconds:8.2f} s  peak {peak:7.0f} MiB  exit {code}: {text[:90]}")
+    print(f"  {label:<46} {seconds:8.2f} s  peak {peak:7.0f} MiB  exit {code}: {text[:100]}")
     return seconds
 
 driver = os.path.join(build, "tests", "bench-driver.exe")
@@ -89,6 +89,8 @@ hostile = {
     "empty arrays, 32 MiB": lambda: "[" + "[]," * ((size - 4) // 3) + "[]]",
     "2,000,000 values, the most a pack may hold": lambda: description(
         ["a.png"], ', "other": [' + ",".join(["{}"] * 1999980) + "]"),
+    "1,760,000 strings of 16 characters, 32 MiB": lambda: description(
+        ["a.png"], ', "other": [' + ",".join('"%016x"' % i for i in range(1760000)) + "]"),
 }
 folders = {label: write_pack("hostile-%d" % index, text(), ["a.png"])
            for index, (label, text) in enumerate(hostile.items())}
