@@ -3,6 +3,7 @@
 #include "foundation/bounded_file_reading.h"
 #include "foundation/durable_writing.h"
 #include "foundation/path_rules.h"
+#include "foundation/strict_json.h"
 #include "foundation/text_conversion.h"
 #include "foundation/user_error.h"
 
@@ -29,18 +30,22 @@ std::string read_mods_file_limited(const std::filesystem::path& file, std::uint6
     return read_whole_file_limited<std::string>(file, max_bytes, mods_file_errors);
 }
 
+void reject_linked_mods_path_element(const std::filesystem::path& p) {
+    // The library's own link test, then the attribute that junctions and mount points
+    // carry as well.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(p))) {
+        throw user_error(linked_mods_path_error);
+    }
+    const DWORD attributes = GetFileAttributesW(p.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        throw user_error(linked_mods_path_error);
+    }
+}
+
 void reject_linked_mods_path(const std::filesystem::path& p) {
     std::filesystem::path current = p;
     while (!current.empty()) {
-        // The library's own link test, then the attribute that junctions and mount points
-        // carry as well.
-        if (std::filesystem::is_symlink(std::filesystem::symlink_status(current))) {
-            throw user_error(linked_mods_path_error);
-        }
-        const DWORD attributes = GetFileAttributesW(current.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            throw user_error(linked_mods_path_error);
-        }
+        reject_linked_mods_path_element(current);
         std::filesystem::path parent = parent_by_root_rule(current);
         if (parent.native() == current.native()) {
             return;
@@ -55,8 +60,7 @@ mods_settings load_mods_settings(const std::filesystem::path& settings_file) {
     }
     reject_linked_mods_path(settings_file);
     const std::string text = read_mods_file_limited(settings_file, mods_settings_max_bytes);
-    const nlohmann::json document =
-        nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
+    const nlohmann::json document = parse_json_strictly(text);
     if (document.at("schema") != 1) {
         throw user_error(unsupported_mods_settings_version_error);
     }

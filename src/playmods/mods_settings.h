@@ -46,5 +46,7 @@ std::string read_mods_file_limited(const std::filesystem::path& file, std::uint6
 // Refuses p when it or any ancestor is a symbolic link or reparse point; missing elements
 // pass. A relative path is walked only along its own elements.
 void reject_linked_mods_path(const std::filesystem::path& p);
+// The same rule on p alone, not on its ancestors.
+void reject_linked_mods_path_element(const std::filesystem::path& p);
 
 } // namespace zaro

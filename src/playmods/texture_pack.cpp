@@ -1,15 +1,22 @@
 #include "playmods/texture_pack.h"
 
 #include "foundation/path_rules.h"
+#include "foundation/strict_json.h"
 #include "foundation/text_conversion.h"
+#include "foundation/unique_handle.h"
 #include "foundation/user_error.h"
 
 #include <windows.h>
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <cstring>
+#include <map>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace zaro {
@@ -61,18 +68,26 @@ bool is_folded_runtime_hash(const std::string& hash) {
     return true;
 }
 
-bool begins_with(const std::string& data, std::string_view signature) {
-    return std::string_view(data).starts_with(signature);
+// What the signature rules need to know of a file's content.
+struct texture_signatures {
+    bool png = false;
+    bool dds = false;
+};
+
+texture_signatures signatures_of(const std::string& data) {
+    const std::string_view content(data);
+    constexpr std::string_view png_signature("\x89PNG\r\n\x1a\n", 8);
+    return {data.size() >= 24 && content.starts_with(png_signature),
+            data.size() >= 128 && content.starts_with("DDS ")};
 }
 
-void check_texture_signature(const std::string& extension, const std::string& data) {
+void check_texture_signature(const std::string& extension, texture_signatures signatures) {
     if (extension == ".png") {
-        constexpr std::string_view png_signature("\x89PNG\r\n\x1a\n", 8);
-        if (data.size() < 24 || !begins_with(data, png_signature)) {
+        if (!signatures.png) {
             throw user_error(png_signature_error);
         }
     } else if (extension == ".dds") {
-        if (data.size() < 128 || !begins_with(data, "DDS ")) {
+        if (!signatures.dds) {
             throw user_error(dds_signature_error);
         }
     } else {
@@ -80,25 +95,89 @@ void check_texture_signature(const std::string& extension, const std::string& da
     }
 }
 
+// The system's identity of a file: one file under several names (letter case, short names,
+// hard links) has one identity. Links and mount points on the way are refused before, so
+// every texture lies on the volume of its pack.
+using file_identity = std::array<unsigned char, sizeof(FILE_ID_INFO)>;
+
+std::optional<file_identity> identity_of(const std::filesystem::path& file) {
+    const unique_file handle(CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr));
+    FILE_ID_INFO information{};
+    if (!handle ||
+        !GetFileInformationByHandleEx(handle.get(), FileIdInfo, &information, sizeof information)) {
+        return std::nullopt;
+    }
+    file_identity identity;
+    std::memcpy(identity.data(), &information, sizeof information);
+    return identity;
+}
+
+// One validation's working state: the hashes seen, the folders that passed the link rule
+// with their ancestors, and what each file already checked held, by the texture path as
+// written and by the file's identity.
+struct pack_checks {
+    std::unordered_set<std::string> seen_hashes;
+    std::unordered_set<std::wstring> unlinked_folders;
+    std::unordered_map<std::wstring, texture_signatures> paths_checked;
+    std::map<file_identity, texture_signatures> files_read;
+};
+
+// Reads the file unless this validation has read it already; without an identity it reads.
+texture_signatures read_texture_signatures(const std::filesystem::path& file, pack_checks& checks) {
+    const std::optional<file_identity> identity = identity_of(file);
+    if (identity) {
+        if (const auto found = checks.files_read.find(*identity);
+            found != checks.files_read.end()) {
+            return found->second;
+        }
+    }
+    const texture_signatures signatures =
+        signatures_of(read_mods_file_limited(file, texture_file_max_bytes));
+    if (identity) {
+        checks.files_read.emplace(*identity, signatures);
+    }
+    return signatures;
+}
+
+// The link, kind and read rules of one texture path, applied once per path text: a text
+// seen before names the same file, which passed them.
+texture_signatures check_texture_file(const std::filesystem::path& folder,
+                                      const std::filesystem::path& relative, pack_checks& checks) {
+    if (const auto found = checks.paths_checked.find(relative.native());
+        found != checks.paths_checked.end()) {
+        return found->second;
+    }
+    const std::filesystem::path file = joined_with_backslashes(folder, relative);
+    // The link rule on the file and its ancestors, each folder once.
+    reject_linked_mods_path_element(file);
+    if (const std::filesystem::path parent = parent_by_root_rule(file);
+        checks.unlinked_folders.insert(parent.native()).second) {
+        reject_linked_mods_path(parent);
+    }
+    if (!std::filesystem::is_regular_file(std::filesystem::status(file))) {
+        throw user_error(missing_texture_error);
+    }
+    const texture_signatures signatures = read_texture_signatures(file, checks);
+    checks.paths_checked.emplace(relative.native(), signatures);
+    return signatures;
+}
+
 void validate_mapping(const std::filesystem::path& folder, const nlohmann::json& entry,
-                      std::unordered_set<std::string>& seen_hashes) {
+                      pack_checks& checks) {
     std::string hash = entry.at("hashes").at("rt64").get<std::string>();
     fold_ascii_to_lower(hash);
-    if (!is_folded_runtime_hash(hash) || !seen_hashes.insert(std::move(hash)).second) {
+    if (!is_folded_runtime_hash(hash) || !checks.seen_hashes.insert(std::move(hash)).second) {
         throw user_error(invalid_runtime_hash_error);
     }
     const std::filesystem::path relative =
         parse_safe_texture_path(entry.at("path").get<std::string>());
-    const std::filesystem::path file = joined_with_backslashes(folder, relative);
-    reject_linked_mods_path(file);
-    if (!std::filesystem::is_regular_file(std::filesystem::status(file))) {
-        throw user_error(missing_texture_error);
-    }
+    // Read before the extension is judged: an unreadable or oversized file reports that.
+    const texture_signatures signatures = check_texture_file(folder, relative, checks);
     std::string extension = ansi_text(relative.extension());
     fold_ascii_to_lower(extension);
-    // Read before the extension is judged: an unreadable or oversized file reports that.
-    const std::string data = read_mods_file_limited(file, texture_file_max_bytes);
-    check_texture_signature(extension, data);
+    check_texture_signature(extension, signatures);
 }
 
 } // namespace
@@ -130,8 +209,7 @@ std::uint64_t validate_rt64_texture_pack(const std::filesystem::path& folder) {
     const std::filesystem::path description = folder / L"rt64.json";
     reject_linked_mods_path(description);
     const std::string text = read_mods_file_limited(description, pack_description_max_bytes);
-    const nlohmann::json document =
-        nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
+    const nlohmann::json document = parse_json_strictly(text, pack_description_limits);
 
     const nlohmann::json& configuration = document.at("configuration");
     if (configuration.at("configurationVersion") != 3 || configuration.at("hashVersion") != 5) {
@@ -141,10 +219,10 @@ std::uint64_t validate_rt64_texture_pack(const std::filesystem::path& folder) {
     if (!textures.is_array() || textures.empty() || textures.size() > pack_max_mappings) {
         throw user_error(pack_needs_mappings_error);
     }
-    std::unordered_set<std::string> seen_hashes;
-    seen_hashes.reserve(textures.size());
+    pack_checks checks;
+    checks.seen_hashes.reserve(textures.size());
     for (const nlohmann::json& entry : textures) {
-        validate_mapping(folder, entry, seen_hashes);
+        validate_mapping(folder, entry, checks);
     }
     return textures.size();
 }

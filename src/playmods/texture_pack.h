@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/strict_json.h"
 #include "playmods/mods_settings.h"
 
 #include <cstdint>
@@ -29,10 +30,16 @@ inline constexpr const char* texture_extension_error =
     "Only explicit PNG or DDS texture paths are supported.";
 inline constexpr const char* png_signature_error = "Mapped PNG has an invalid signature.";
 inline constexpr const char* dds_signature_error = "Mapped DDS has an invalid signature.";
+inline constexpr const char* pack_description_shape_error =
+    "The pack's rt64.json nests too deeply or holds too many values for a texture pack.";
 
 inline constexpr std::uint64_t pack_description_max_bytes = 33554432;
 inline constexpr std::uint64_t texture_file_max_bytes = 134217728;
 inline constexpr std::size_t pack_max_mappings = 100000;
+
+// A pack needs four levels and seven values a mapping; these bounds leave room for members
+// the launcher ignores, and keep a parse of the largest description far below 512 MiB.
+inline constexpr json_limits pack_description_limits{64, 2000000, pack_description_shape_error};
 
 // The mapping count of an enabled external pack, 0 when the pack is off.
 std::uint64_t validate_external_pack_settings(const mods_settings& settings,

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -26,6 +27,17 @@ void remove_variable(const wchar_t* name) {
     SetEnvironmentVariableW(name, nullptr);
 }
 
+wchar_t fold_ascii_letter(wchar_t unit) {
+    return unit >= L'a' && unit <= L'z' ? static_cast<wchar_t>(unit - L'a' + L'A') : unit;
+}
+
+// The system looks variables up without regard to letter case, so the scrub compares so.
+bool equals_ignoring_ascii_case(std::wstring_view text, std::wstring_view upper_case) {
+    return text.size() == upper_case.size() &&
+           std::equal(text.begin(), text.end(), upper_case.begin(),
+                      [](wchar_t unit, wchar_t upper) { return fold_ascii_letter(unit) == upper; });
+}
+
 } // namespace
 
 std::wstring_view edition_word(std::int32_t choice) {
@@ -33,8 +45,9 @@ std::wstring_view edition_word(std::int32_t choice) {
 }
 
 bool is_scrubbed_variable_name(std::wstring_view name) {
-    return name.starts_with(scrubbed_prefix) || name == vulkan_driver_files ||
-           name == vulkan_icd_filenames;
+    return equals_ignoring_ascii_case(name.substr(0, scrubbed_prefix.size()), scrubbed_prefix) ||
+           equals_ignoring_ascii_case(name, vulkan_driver_files) ||
+           equals_ignoring_ascii_case(name, vulkan_icd_filenames);
 }
 
 void scrub_inherited_environment() {

@@ -16,7 +16,7 @@ inline constexpr const wchar_t* options_file_name = L"options.json";
 std::wstring_view edition_word(std::int32_t choice);
 
 // Inherited variables that must not reach the game: every name that begins with "ZARO_" and
-// the two Vulkan loader variables that would choose another driver. Case-sensitive.
+// the two Vulkan loader variables that would choose another driver, in any ASCII letter case.
 bool is_scrubbed_variable_name(std::wstring_view name);
 
 // Removes every variable of the process environment that the rule above names.

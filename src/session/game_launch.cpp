@@ -4,7 +4,22 @@
 #include "foundation/user_error.h"
 #include "startup/process_state.h"
 
+#include <vector>
+
 namespace zaro {
+namespace {
+
+// An initialised attribute list, deleted before its storage is released.
+struct attribute_list_traits {
+    using handle_type = LPPROC_THREAD_ATTRIBUTE_LIST;
+    static LPPROC_THREAD_ATTRIBUTE_LIST empty() noexcept { return nullptr; }
+    static bool is_valid(LPPROC_THREAD_ATTRIBUTE_LIST list) noexcept { return list != nullptr; }
+    static void close(LPPROC_THREAD_ATTRIBUTE_LIST list) noexcept {
+        DeleteProcThreadAttributeList(list);
+    }
+};
+
+} // namespace
 
 session_log_handles open_session_log() {
     SECURITY_ATTRIBUTES inheritable{};
@@ -32,18 +47,34 @@ std::wstring build_game_command_line() {
 }
 
 DWORD run_game_process(session_log_handles handles, const std::wstring& command_line) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = handles.null_input.get();
-    startup.hStdOutput = handles.log.get();
-    startup.hStdError = handles.log.get();
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = handles.null_input.get();
+    startup.StartupInfo.hStdOutput = handles.log.get();
+    startup.StartupInfo.hStdError = handles.log.get();
+    // Inheritance is limited to these two, whatever else this process could pass on (a
+    // caller's pipes, for one).
+    HANDLE inherited[] = {handles.log.get(), handles.null_input.get()};
+    SIZE_T list_size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
+    std::vector<unsigned char> list_storage(list_size);
+    unique_handle<attribute_list_traits> attributes;
+    auto* const list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_storage.data());
+    if (InitializeProcThreadAttributeList(list, 1, 0, &list_size)) {
+        attributes.reset(list);
+    }
+    const bool limited =
+        attributes && UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                                inherited, sizeof inherited, nullptr, nullptr);
+    startup.lpAttributeList = list;
     PROCESS_INFORMATION information{};
     const std::filesystem::path executable = application_folder / game_runtime_name;
     std::wstring writable_line = command_line;
-    const BOOL started = CreateProcessW(executable.c_str(), writable_line.data(), nullptr, nullptr,
-                                        TRUE, CREATE_NO_WINDOW, nullptr, application_folder.c_str(),
-                                        &startup, &information);
+    const BOOL started =
+        limited && CreateProcessW(executable.c_str(), writable_line.data(), nullptr, nullptr, TRUE,
+                                  CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                                  application_folder.c_str(), &startup.StartupInfo, &information);
     // From here on only the game holds the session log.
     handles.log.reset();
     handles.null_input.reset();

@@ -34,9 +34,9 @@ session_log_handles open_session_log();
 // The runtime's path, rom_path and the profile folder, each quoted, then the word play.
 std::wstring build_game_command_line();
 
-// Starts the runtime of application_folder in the process environment, closes both log
-// handles whatever happens, waits without a time limit and returns the exit code (1 when
-// it cannot be read).
+// Starts the runtime of application_folder in the process environment, with the two log
+// handles as the only handles it inherits; closes both whatever happens, waits without a
+// time limit and returns the exit code (1 when it cannot be read).
 DWORD run_game_process(session_log_handles handles, const std::wstring& command_line);
 
 // A warning box after a non-zero exit, unless unattended.

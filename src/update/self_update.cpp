@@ -5,6 +5,7 @@
 #include "foundation/command_line_quoting.h"
 #include "foundation/durable_writing.h"
 #include "foundation/path_rules.h"
+#include "foundation/strict_json.h"
 #include "foundation/text_conversion.h"
 #include "foundation/unique_handle.h"
 #include "foundation/user_error.h"
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 
 namespace zaro {
 namespace {
@@ -91,7 +93,7 @@ bool run_update_steps(HWND owner, const std::filesystem::path& application_folde
     const std::vector<char> feed_bytes = fetch_trusted_update_url(
         update_feed_url(), max_update_feed_bytes, update_feed_time_limit_ms);
     const launcher_update_offer offer = parse_launcher_update_feed(
-        nlohmann::json::parse(feed_bytes.begin(), feed_bytes.end(), nullptr, true, false));
+        parse_json_strictly(std::string_view(feed_bytes.data(), feed_bytes.size())));
     if (offer.version.empty()) {
         MessageBoxW(owner, no_newer_update_text, update_caption, MB_OK | MB_ICONINFORMATION);
         return false;

@@ -6,6 +6,7 @@
 #include "foundation/unique_handle.h"
 #include "support/handle_probe.h"
 
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
@@ -41,7 +42,9 @@ std::string current_folder() {
 
 nlohmann::json standard_handle(DWORD which) {
     const HANDLE handle = GetStdHandle(which);
-    return {{"type", GetFileType(handle)}, {"file", zaro::test::file_identity(handle)}};
+    return {{"type", GetFileType(handle)},
+            {"file", zaro::test::file_identity(handle)},
+            {"value", reinterpret_cast<std::uintptr_t>(handle)}};
 }
 
 // Whether argv[1] opens for reading, and the error of an attempt to open it for writing.

@@ -5,6 +5,7 @@
 #include "foundation/text_conversion.h"
 #include "playmods/mods_settings.h"
 #include "playmods/play_mods_control_ids.h"
+#include "playmods/texture_pack.h"
 #include "startup/process_state.h"
 #include "support/gui_driver.h"
 #include "support/modal_driver.h"
@@ -618,31 +619,42 @@ TEST_F(play_mods_window_test, close_box_and_alt_f4_end_without_playing) {
 }
 
 TEST_F(play_mods_window_test, damaged_settings_warn_and_open_with_the_pack_off) {
-    const std::string damaged = "{\"enabled\": true, \"folder\": \"Q:/P\xE9\", ";
-    write_settings(damaged);
-    gui::message_box box;
-    HWND window = nullptr;
-    std::wstring shown_folder = L"unread";
-    bool box_ticked = true;
-    const window_result result = run_driven(application_, player_data_, [&] {
-        box = answer_box(L"Zaro Mods settings could not be loaded \u2014 select a pack again");
-        window = play_mods_window();
-        shown_folder = folder_text(window);
-        box_ticked = pack_box_ticked(window);
-        gui::press_child(window, close);
-        gui::wait_until_gone(window);
-    });
-    ASSERT_NE(box.window, nullptr);
-    EXPECT_TRUE(box.text.starts_with(L"[json.exception.parse_error.101]")) << box.text;
-    EXPECT_EQ(box.icon, gui::box_icon::warning);
-    // The box has no owner: it came before the window.
-    EXPECT_EQ(GetWindow(box.window, GW_OWNER), nullptr);
-    EXPECT_NE(window, nullptr);
-    EXPECT_EQ(shown_folder, L"");
-    EXPECT_FALSE(box_ticked);
-    EXPECT_FALSE(result.played);
-    EXPECT_FALSE(result.chosen.enabled);
-    EXPECT_EQ(read_file(settings_file_), damaged);
+    const struct {
+        const char* label;
+        std::string content;
+    } damaged_files[] = {
+        {"cut short", "{\"enabled\": true, \"folder\": \"Q:/P\xE9\", "},
+        {"a NUL and a second document after the settings",
+         std::string("{\"enabled\": true, \"folder\": \"Q:/P\", \"schema\": 1}\n") + '\0' +
+             "{\"enabled\": false}"},
+    };
+    for (const auto& row : damaged_files) {
+        SCOPED_TRACE(row.label);
+        write_settings(row.content);
+        gui::message_box box;
+        HWND window = nullptr;
+        std::wstring shown_folder = L"unread";
+        bool box_ticked = true;
+        const window_result result = run_driven(application_, player_data_, [&] {
+            box = answer_box(L"Zaro Mods settings could not be loaded \u2014 select a pack again");
+            window = play_mods_window();
+            shown_folder = folder_text(window);
+            box_ticked = pack_box_ticked(window);
+            gui::press_child(window, close);
+            gui::wait_until_gone(window);
+        });
+        ASSERT_NE(box.window, nullptr);
+        EXPECT_TRUE(box.text.starts_with(L"[json.exception.parse_error.101]")) << box.text;
+        EXPECT_EQ(box.icon, gui::box_icon::warning);
+        // The box has no owner: it came before the window.
+        EXPECT_EQ(GetWindow(box.window, GW_OWNER), nullptr);
+        EXPECT_NE(window, nullptr);
+        EXPECT_EQ(shown_folder, L"");
+        EXPECT_FALSE(box_ticked);
+        EXPECT_FALSE(result.played);
+        EXPECT_FALSE(result.chosen.enabled);
+        EXPECT_EQ(read_file(settings_file_), row.content);
+    }
 }
 
 TEST_F(play_mods_window_test, choose_validate_and_play_save_the_pack) {
@@ -718,7 +730,7 @@ TEST_F(play_mods_window_test, packs_with_network_and_extended_length_roots) {
             if (row.refusal != nullptr) {
                 refused = answer_box(error_caption);
             } else {
-                gui::eventually([&] { return status_text(window) != first_status; }, 5000);
+                gui::eventually([&] { return status_text(window) != first_status; });
             }
             status = status_text(window);
             gui::press_child(window, close);
@@ -819,6 +831,64 @@ TEST_F(play_mods_window_test, failed_commands_show_the_error_box_and_keep_the_wi
     EXPECT_TRUE(result.chosen.enabled);
     EXPECT_TRUE(result.chosen.folder.empty());
     EXPECT_FALSE(fs::exists(settings_file_));
+}
+
+TEST_F(play_mods_window_test, hostile_descriptions_are_refused_in_the_error_box) {
+    const struct {
+        const char* label;
+        std::string description;
+        std::wstring text; // the whole text, or the start of a parse error
+    } packs[] = {
+        {"nested arrays", deeply_nested_description(), widen(pack_description_shape_error)},
+        {"many empty arrays", many_values_description(), widen(pack_description_shape_error)},
+        {"a NUL and more after a valid description",
+         read_file(pack_ / L"rt64.json") + std::string("\0garbage", 8),
+         L"[json.exception.parse_error.101]"},
+    };
+    const fs::path hostile = root_.path() / L"hostile";
+    fs::create_directories(hostile);
+    fs::copy_file(pack_ / L"a.png", hostile / L"a.png");
+    for (const auto& row : packs) {
+        SCOPED_TRACE(row.label);
+        write_file(hostile / L"rt64.json", row.description);
+        gui::message_box refused;
+        std::wstring status_after, folder_after;
+        const window_result result = run_driven(application_, player_data_, [&] {
+            const HWND window = play_mods_window();
+            gui::key(window, VK_F4);
+            pick_pack_folder(this_process(), window, hostile);
+            refused = answer_box(error_caption);
+            status_after = status_text(window);
+            folder_after = folder_text(window);
+            gui::press_child(window, close);
+            gui::wait_until_gone(window);
+        });
+        ASSERT_NE(refused.window, nullptr);
+        EXPECT_TRUE(refused.text.starts_with(row.text)) << refused.text.substr(0, 200);
+        EXPECT_EQ(refused.icon, gui::box_icon::error);
+        EXPECT_EQ(status_after, first_status);
+        EXPECT_EQ(folder_after, L"");
+        EXPECT_FALSE(result.played);
+    }
+}
+
+// Read once per mapping, its 128 MiB would keep the window busy for hours.
+TEST_F(play_mods_window_test, one_large_texture_mapped_100000_times_passes_with_its_count) {
+    const fs::path pack = root_.path() / L"one-texture";
+    write_pack_of_one_large_texture(pack, pack_max_mappings);
+    const std::wstring verified = L"Verified 100000 mappings. Changes apply on next Play.";
+    std::wstring status_after_choose;
+    const window_result result = run_driven(application_, player_data_, [&] {
+        const HWND window = play_mods_window();
+        gui::key(window, VK_F4);
+        pick_pack_folder(this_process(), window, pack);
+        gui::eventually([&] { return status_text(window) == verified; }, 120000);
+        status_after_choose = status_text(window);
+        gui::press_child(window, close);
+        gui::wait_until_gone(window);
+    });
+    EXPECT_EQ(status_after_choose, verified);
+    EXPECT_FALSE(result.played);
 }
 
 TEST_F(play_mods_window_test, failed_save_keeps_the_window_and_play_with_the_box_clear_saves) {

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <string>
@@ -76,14 +77,22 @@ bool choose_pack(const running_process& launcher, HWND window, const fs::path& p
            gui::eventually([&] { return pack_box_ticked(window); });
 }
 
-// The game's variables that depend on the edition and the pack, as the game double saw them.
+// The game's variables that depend on the edition and the pack, and the Vulkan driver
+// variables, as the game double saw them, under the names it saw, in any letter case.
 json edition_variables_seen(const fs::path& report) {
     const json environment = json::parse(read_file(report)).at("environment");
     json seen = json::object();
-    for (const char* name : {"ZARO_REMASTER_TEXTURE_PACK", "ZARO_REMASTER_CIRCUIT_GLOW",
-                             "ZARO_LUS_IMGUI", "ZARO_RELEASE_VERSION", "ZARO_RELEASE_EDITION"}) {
-        if (environment.contains(name)) {
-            seen[name] = environment.at(name);
+    for (const auto& [name, value] : environment.items()) {
+        std::string upper = name;
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        for (const char* watched :
+             {"ZARO_REMASTER_TEXTURE_PACK", "ZARO_REMASTER_CIRCUIT_GLOW", "ZARO_LUS_IMGUI",
+              "ZARO_RELEASE_VERSION", "ZARO_RELEASE_EDITION", "VK_ICD_FILENAMES",
+              "VK_DRIVER_FILES"}) {
+            if (upper == watched) {
+                seen[name] = value;
+            }
         }
     }
     return seen;
@@ -116,6 +125,12 @@ TEST_P(played_edition_session, play_saves_the_choice_and_tells_the_game) {
         {L"ZARO_LUS_IMGUI", L"inherited"},
         {L"ZARO_RELEASE_VERSION", L"inherited"},
         {L"ZARO_RELEASE_EDITION", L"inherited"},
+        // The system finds these under the game's names too.
+        {L"zaro_remaster_texture_pack", L"C:\\unvalidated-pack"},
+        {L"Zaro_Remaster_Circuit_Glow", L"1"},
+        {L"zaro_lus_imgui", L"inherited"},
+        {L"vk_icd_filenames", L"C:\\drivers\\other.json"},
+        {L"Vk_Driver_Files", L"C:\\drivers\\other.json"},
     };
     running_process launcher = start_as_player(installation, row.edition, game);
     if (row.chooser_link != 0) {

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zaro::test {
 namespace {
@@ -72,6 +75,27 @@ TEST_F(played_session, a_request_left_by_the_game_goes_to_the_update_helper) {
     EXPECT_EQ(helper.at("arguments").at(5), request);
     EXPECT_EQ(helper.at("arguments").at(4), "original");
     EXPECT_TRUE(std::filesystem::exists(utf8_to_wide(request)));
+}
+
+TEST_F(played_session, the_game_inherits_none_of_the_callers_handles) {
+    // The launcher inherits this event and its output pipes from this test, as it would an
+    // installer's.
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    const unique_kernel_handle event(CreateEventW(&inheritable, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(event);
+    running_process launcher = start("original-native", {});
+    press_play(launcher);
+    EXPECT_EQ(launcher.wait().exit_code, 0u);
+    const nlohmann::json report = nlohmann::json::parse(read_file(game_report()));
+    const auto inherited = report.at("inherited_handles").get<std::vector<std::uintptr_t>>();
+    EXPECT_EQ(std::count(inherited.begin(), inherited.end(),
+                         reinterpret_cast<std::uintptr_t>(event.get())),
+              0);
+    // Only the session log and the null device behind the game's standard handles.
+    std::vector<std::uintptr_t> standard_handles = {report.at("standard_input").at("value"),
+                                                    report.at("standard_output").at("value")};
+    std::sort(standard_handles.begin(), standard_handles.end());
+    EXPECT_EQ(inherited, standard_handles);
 }
 
 TEST_F(played_session, closing_the_window_plays_nothing) {

@@ -68,6 +68,15 @@ std::string description_of(std::vector<std::string> paths) {
     return description_with_hashes(entries);
 }
 
+// An array holding an array, levels deep.
+json nested_arrays(std::size_t levels) {
+    json value = json::array();
+    for (std::size_t level = 1; level < levels; ++level) {
+        value = json::array({std::move(value)});
+    }
+    return value;
+}
+
 class texture_pack_test : public testing::Test {
 protected:
     void SetUp() override {
@@ -165,6 +174,22 @@ TEST_F(texture_pack_test, description_rules_and_messages) {
          1,
          {}},
         {"syntax error", "{\"configuration\": ", 0, "[json.exception.parse_error.101]"},
+        {"a NUL and more after the description",
+         description_of({"textures/a.png"}) + std::string("\0{}", 3), 0,
+         "[json.exception.parse_error.101]"},
+        {"an ignored member nested to the bound",
+         json{{"configuration", {{"configurationVersion", 3}, {"hashVersion", 5}}},
+              {"textures", {valid_mapping}},
+              {"other", nested_arrays(63)}}
+             .dump(),
+         1,
+         {}},
+        {"an ignored member nested beyond the bound",
+         json{{"configuration", {{"configurationVersion", 3}, {"hashVersion", 5}}},
+              {"textures", {valid_mapping}},
+              {"other", nested_arrays(64)}}
+             .dump(),
+         0, pack_description_shape_error},
         {"comment", description_of({"textures/a.png"}) + "// c", 0,
          "[json.exception.parse_error.101]"},
         {"not an object", "[]", 0, "[json.exception.type_error.304]"},
@@ -249,6 +274,33 @@ TEST_F(texture_pack_test, description_rules_and_messages) {
     }
     fs::remove(pack_ / L"rt64.json");
     EXPECT_EQ(validation_error(pack_), mods_file_unreadable_error);
+}
+
+TEST_F(texture_pack_test, one_file_under_several_names_is_judged_by_each_name) {
+    // A hard link gives the PNG a second name, with another extension.
+    ASSERT_TRUE(CreateHardLinkW((pack_ / L"png-link.dds").c_str(),
+                                (pack_ / L"textures" / L"a.png").c_str(), nullptr));
+    const struct {
+        const char* label;
+        std::vector<std::string> paths;
+        std::uint64_t count;
+        std::string error;
+    } cases[] = {
+        {"letter case and separators",
+         {"textures/a.png", "TEXTURES/A.PNG", "textures//a.png", "textures/a.png"},
+         4,
+         {}},
+        {"the same file as a dds", {"textures/a.png", "png-link.dds"}, 0, dds_signature_error},
+        {"the dds name first", {"png-link.dds", "textures/a.png"}, 0, dds_signature_error},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.label);
+        write_description(description_of(row.paths));
+        EXPECT_EQ(validation_error(pack_), row.error);
+        if (row.error.empty()) {
+            EXPECT_EQ(validate(pack_), row.count);
+        }
+    }
 }
 
 TEST_F(texture_pack_test, links_on_the_way_are_refused) {

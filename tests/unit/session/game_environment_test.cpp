@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <string>
 
@@ -24,7 +25,7 @@ std::map<std::wstring, std::wstring> zaro_variables() {
     return found;
 }
 
-TEST(scrubbed_variable_name, takes_the_prefix_and_the_two_vulkan_names_exactly) {
+TEST(scrubbed_variable_name, takes_the_prefix_and_the_two_vulkan_names_in_any_letter_case) {
     const struct {
         std::wstring_view name;
         bool scrubbed;
@@ -38,13 +39,20 @@ TEST(scrubbed_variable_name, takes_the_prefix_and_the_two_vulkan_names_exactly) 
         {L"ZARO", false},
         {L"ZAR", false},
         {L"ZAROX", false},
-        {L"zaro_options_config", false},
-        {L"Zaro_Options", false},
+        {L"zaro_options_config", true},
+        {L"Zaro_Remaster_Circuit_Glow", true},
+        {L"zaro_", true},
+        {L"zAro_", true},
+        {L"zaro", false},
         {L"XZARO_", false},
         {L"VK_DRIVER_FILES2", false},
         {L"VK_ICD_FILENAMES_EXTRA", false},
-        {L"vk_icd_filenames", false},
-        {L"Vk_Driver_Files", false},
+        {L"vk_icd_filenames", true},
+        {L"Vk_Driver_Files", true},
+        {L"vk_icd_filenames2", false},
+        // Only ASCII letters fold: a dotless i is no i.
+        {L"ZAR\u0131_", false},
+        {L"VK_\u0131CD_FILENAMES", false},
         {L"VK_ADD_DRIVER_FILES", false},
         {L"VK_LAYER_PATH", false},
         {L"", false},
@@ -163,7 +171,6 @@ TEST(game_environment, inherited_zaro_and_vulkan_driver_variables_never_reach_th
         {L"VK_ICD_FILENAMES", L"C:\\drivers\\b.json"},
         {L"ZARO", L"no underscore"},
         {L"ZAROX", L"longer"},
-        {L"zaro_lower", L"lower case"},
         {L"VK_DRIVER_FILES_EXTRA", L"longer"},
         {L"VK_ICD_FILENAMES2", L"longer"},
         {L"VK_LAYER_PATH", L"C:\\layers"},
@@ -175,23 +182,36 @@ TEST(game_environment, inherited_zaro_and_vulkan_driver_variables_never_reach_th
     EXPECT_EQ(seen.value("ZARO_OPTIONS_CONFIG", ""),
               wide_to_utf8((player_data_folder / L"options.json").native()));
     const std::map<std::string, std::string> look_alikes = {
-        {"ZARO", "no underscore"},       {"ZAROX", "longer"},
-        {"zaro_lower", "lower case"},    {"VK_DRIVER_FILES_EXTRA", "longer"},
-        {"VK_ICD_FILENAMES2", "longer"}, {"VK_LAYER_PATH", "C:\\layers"},
+        {"ZARO", "no underscore"},           {"ZAROX", "longer"},
+        {"VK_DRIVER_FILES_EXTRA", "longer"}, {"VK_ICD_FILENAMES2", "longer"},
+        {"VK_LAYER_PATH", "C:\\layers"},
     };
     for (const auto& [name, value] : look_alikes) {
         EXPECT_EQ(seen.value(name, "<missing>"), value) << name;
     }
 }
 
-TEST(game_environment, vulkan_names_in_another_letter_case_reach_the_game) {
+TEST(game_environment, names_in_another_letter_case_never_reach_the_game) {
     const process_state_guard guard;
     edition_choice = edition_original;
     const nlohmann::json seen =
-        environment_seen_by_game({{L"vk_icd_filenames", L"C:\\drivers\\b.json"},
+        environment_seen_by_game({{L"zaro_remaster_texture_pack", L"C:\\unvalidated-pack"},
+                                  {L"Zaro_Remaster_Circuit_Glow", L"1"},
+                                  {L"zaro_options_config", L"C:\\elsewhere\\options.json"},
+                                  {L"vk_icd_filenames", L"C:\\drivers\\b.json"},
                                   {L"Vk_Driver_Files", L"C:\\drivers\\a.json"}});
-    EXPECT_EQ(seen.value("vk_icd_filenames", "<missing>"), "C:\\drivers\\b.json");
-    EXPECT_EQ(seen.value("Vk_Driver_Files", "<missing>"), "C:\\drivers\\a.json");
+    for (const auto& [name, value] : seen.items()) {
+        std::string upper = name;
+        for (char& byte : upper) {
+            byte = static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
+        }
+        EXPECT_FALSE(upper.starts_with("ZARO_REMASTER_") || upper.starts_with("VK_DRIVER_") ||
+                     upper.starts_with("VK_ICD_"))
+            << name << "=" << value;
+    }
+    EXPECT_EQ(seen.value("ZARO_OPTIONS_CONFIG", ""),
+              wide_to_utf8((player_data_folder / L"options.json").native()));
+    EXPECT_FALSE(seen.contains("zaro_options_config"));
 }
 
 } // namespace

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zaro::test {
 namespace {
@@ -34,6 +37,10 @@ std::string utf8(const std::filesystem::path& path) {
 
 TEST_F(game_launch, the_game_gets_its_command_line_folder_and_standard_handles) {
     write_file(log(), "the previous session's output\n");
+    // A handle this process could pass on, as a caller's pipe would be.
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    const unique_kernel_handle own_event(CreateEventW(&inheritable, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(own_event);
     const auto inheritable_before = inheritable_handle_values();
     DWORD exit_code = 1;
     {
@@ -59,8 +66,12 @@ TEST_F(game_launch, the_game_gets_its_command_line_folder_and_standard_handles) 
     ASSERT_NE(file_identity(log_file.get()), "");
     EXPECT_EQ(report.at("standard_output").at("file"), file_identity(log_file.get()));
     EXPECT_EQ(report.at("standard_error").at("file"), file_identity(log_file.get()));
-    // What this test process could pass on anyway, and the log and the null device.
-    EXPECT_EQ(report.at("inherited_handles").size(), inheritable_before.size() + 2);
+    // Only the log and the null device reach the game.
+    std::vector<std::uintptr_t> standard_handles = {report.at("standard_input").at("value"),
+                                                    report.at("standard_output").at("value")};
+    std::sort(standard_handles.begin(), standard_handles.end());
+    EXPECT_EQ(report.at("inherited_handles").get<std::vector<std::uintptr_t>>(), standard_handles);
+    EXPECT_EQ(report.at("standard_error").at("value"), report.at("standard_output").at("value"));
     EXPECT_EQ(inheritable_handle_values(), inheritable_before) << "the launch left a handle open";
 
     EXPECT_EQ(read_file(log()), game_output);
