@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace zaro::test {
@@ -103,8 +104,10 @@ running_process::running_process(const std::filesystem::path& executable,
                         options.capture_output, CREATE_UNICODE_ENVIRONMENT,
                         environment.empty() ? nullptr : environment.data(),
                         folder.empty() ? nullptr : folder.c_str(), &startup, &information)) {
+        const DWORD error = GetLastError();
         delete impl_;
-        throw std::runtime_error("CreateProcessW failed for a test program");
+        throw std::runtime_error("CreateProcessW failed for a test program, error " +
+                                 std::to_string(error));
     }
     CloseHandle(information.hThread);
     process_.reset(information.hProcess);

@@ -1,5 +1,6 @@
 #include "support/test_paths.h"
 
+#include "support/gui_driver.h"
 #include "support/links.h"
 
 #include <windows.h>
@@ -124,6 +125,19 @@ std::string read_file(const std::filesystem::path& file) {
     std::ifstream stream(file, std::ios::binary);
     if (!stream) {
         throw std::runtime_error("cannot read a test file");
+    }
+    std::ostringstream content;
+    content << stream.rdbuf();
+    return content.str();
+}
+
+std::string read_file_when_placed(const std::filesystem::path& file) {
+    std::ifstream stream;
+    if (!gui::eventually([&] {
+            stream.open(file, std::ios::binary);
+            return stream.is_open();
+        })) {
+        throw std::runtime_error("a test file did not appear");
     }
     std::ostringstream content;
     content << stream.rdbuf();

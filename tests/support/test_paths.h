@@ -61,6 +61,10 @@ void copy_installation(std::string_view edition, const std::filesystem::path& fo
 void copy_player_data(const std::filesystem::path& folder);
 
 std::string read_file(const std::filesystem::path& file);
+// For a file that another process writes and then renames into place: its name appears while
+// the rename still holds it open, a moment before it can be read. Waits until it exists and
+// reads; raises when that did not happen within the time.
+std::string read_file_when_placed(const std::filesystem::path& file);
 void write_file(const std::filesystem::path& file, std::string_view bytes);
 
 std::wstring widen(std::string_view ascii);

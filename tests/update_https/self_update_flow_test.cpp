@@ -170,7 +170,7 @@ protected:
             ADD_FAILURE() << "the updater did not start";
             return record;
         }
-        std::istringstream lines(read_file(record_file_));
+        std::istringstream lines(read_file_when_placed(record_file_));
         std::vector<std::wstring> fields;
         for (std::string line; std::getline(lines, line);) {
             fields.push_back(utf8_to_wide(line));

@@ -68,9 +68,8 @@ TEST_F(played_session, a_request_left_by_the_game_goes_to_the_update_helper) {
     press_play(launcher);
     const process_result result = launcher.wait();
     EXPECT_EQ(result.exit_code, 0u);
-    ASSERT_TRUE(gui::eventually([&] { return std::filesystem::exists(helper_report()); }));
     const nlohmann::json game = nlohmann::json::parse(read_file(game_report()));
-    const nlohmann::json helper = nlohmann::json::parse(read_file(helper_report()));
+    const nlohmann::json helper = nlohmann::json::parse(read_file_when_placed(helper_report()));
     const std::string request = game.at("environment").at("ZARO_UPDATE_REQUEST");
     EXPECT_EQ(helper.at("arguments").at(5), request);
     EXPECT_EQ(helper.at("arguments").at(4), "original");

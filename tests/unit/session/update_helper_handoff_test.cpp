@@ -7,7 +7,6 @@
 #include "session/game_launch.h"
 #include "startup/process_state.h"
 #include "support/error_of.h"
-#include "support/gui_driver.h"
 #include "support/process_state_guard.h"
 
 #include <gtest/gtest.h>
@@ -74,8 +73,7 @@ TEST_F(update_helper_handoff, a_request_left_by_the_game_starts_the_helper_witho
 
         start_update_helper(exit_code, exported_request, *row.build);
 
-        ASSERT_TRUE(gui::eventually([&] { return std::filesystem::exists(helper_report); }));
-        const nlohmann::json report = read_report(helper_report);
+        const nlohmann::json report = nlohmann::json::parse(read_file_when_placed(helper_report));
         const unique_kernel_handle helper(
             OpenProcess(SYNCHRONIZE, FALSE, report.at("process_id").get<DWORD>()));
         ASSERT_TRUE(helper);
