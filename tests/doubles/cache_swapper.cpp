@@ -68,6 +68,10 @@ int swap(const std::wstring& cache_folder, const std::wstring& name, const std::
     write_whole(report, "0 0\n");
     while (GetTickCount64() < end && GetFileAttributesW(stop.c_str()) == INVALID_FILE_ATTRIBUTES) {
         if (!held_against_deletion(file)) {
+            // A probe still open when the launcher takes its lock makes that lock fail, so
+            // the probe is open only a small part of the time; the hold lasts far longer
+            // than this pause.
+            Sleep(1);
             continue;
         }
         ++hits;
