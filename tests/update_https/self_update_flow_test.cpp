@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -316,11 +317,14 @@ TEST_F(self_update_flow, swapping_the_cache_folder_while_it_is_held_never_starts
             expect_error_box(cannot_lock_verified_update_error);
             EXPECT_FALSE(std::filesystem::exists(impostor_record));
         }
-        std::istringstream(read_file(report)) >> hits >> swaps;
+        // The swapper may be replacing its report just now; then this round learns nothing.
+        if (std::ifstream counts(report); counts) {
+            counts >> hits >> swaps;
+        }
     }
     write_file(report.native() + L".stop", "");
     swapper.wait(20000);
-    // A hit of the last round may have been written after that round was read.
+    // Written last, once the swapper saw the stop.
     std::istringstream(read_file(report)) >> hits >> swaps;
     SetEnvironmentVariableW(L"ZARO_IMPOSTOR_RECORD", nullptr);
     EXPECT_GE(hits, 1) << "the swapper never caught the cached updater held";
