@@ -6,7 +6,7 @@
 // program under that path: rename the cache folder away, or else its parent, make the
 // folders again and copy itself in under FILE_NAME. It counts the times it caught the lock
 // ("hits") and the swaps that succeeded in REPORT ("hits swaps", rewritten whole after every
-// hit), and ends when REPORT.stop appears or after two minutes.
+// hit, and once more at the end), and ends when REPORT.stop appears or after two minutes.
 //
 // Started any other way, it is the impostor: it writes its command line to the file named
 // by ZARO_IMPOSTOR_RECORD and ends.
@@ -68,6 +68,10 @@ int swap(const std::wstring& cache_folder, const std::wstring& name, const std::
     write_whole(report, "0 0\n");
     while (GetTickCount64() < end && GetFileAttributesW(stop.c_str()) == INVALID_FILE_ATTRIBUTES) {
         if (!held_against_deletion(file)) {
+            // A probe still open when the launcher takes its lock makes that lock fail, so
+            // the probe is open only a small part of the time; the hold lasts far longer
+            // than this pause.
+            Sleep(1);
             continue;
         }
         ++hits;
@@ -81,6 +85,9 @@ int swap(const std::wstring& cache_folder, const std::wstring& name, const std::
             Sleep(1);
         }
     }
+    // A rewrite meets the reader now and then and is refused; the counts at the end are
+    // written once the reader waits for this process.
+    write_whole(report, std::to_string(hits) + " " + std::to_string(swaps) + "\n");
     return 0;
 }
 

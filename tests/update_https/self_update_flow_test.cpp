@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -275,6 +276,14 @@ TEST_F(self_update_flow, first_install_caches_the_updater_and_starts_it_from_the
 // swaps the cache folder (or its parent) for one that holds itself under the cached name.
 // Whenever it strikes, the launcher starts the verified updater or nothing.
 TEST_F(self_update_flow, swapping_the_cache_folder_while_it_is_held_never_starts_another_program) {
+    // The launcher holds the cached updater while it reads and hashes it again. A larger
+    // updater (the double with 16 MiB appended, which it ignores) makes that hold last many
+    // of the swapper's probe periods; a loaded machine slows both alike.
+    const std::filesystem::path padded = root_.path() / L"padded-updater.exe";
+    updater_bytes_.resize(updater_bytes_.size() + 16 * 1024 * 1024, '\0');
+    write_file(padded, updater_bytes_);
+    updater_route_ = update_server_double::file_route(padded);
+    sha256_ = hash_bytes_hex(updater_bytes_.data(), updater_bytes_.size(), L"SHA256");
     const std::filesystem::path report = root_.path() / L"swapper-report.txt";
     const std::filesystem::path impostor_record = root_.path() / L"impostor-record.txt";
     SetEnvironmentVariableW(L"ZARO_IMPOSTOR_RECORD", impostor_record.c_str());
@@ -288,7 +297,8 @@ TEST_F(self_update_flow, swapping_the_cache_folder_while_it_is_held_never_starts
 
     int hits = 0;
     int swaps = 0;
-    for (int round = 1; round <= 8 && hits == 0; ++round) {
+    // A round whose lock met a probe ends without a hit; rounds go on until one hits.
+    for (int round = 1; round <= 30 && hits == 0; ++round) {
         SCOPED_TRACE(round);
         if (run(IDOK, 1)) {
             // Whatever started writes its record.
@@ -307,10 +317,15 @@ TEST_F(self_update_flow, swapping_the_cache_folder_while_it_is_held_never_starts
             expect_error_box(cannot_lock_verified_update_error);
             EXPECT_FALSE(std::filesystem::exists(impostor_record));
         }
-        std::istringstream(read_file(report)) >> hits >> swaps;
+        // The swapper may be replacing its report just now; then this round learns nothing.
+        if (std::ifstream counts(report); counts) {
+            counts >> hits >> swaps;
+        }
     }
     write_file(report.native() + L".stop", "");
     swapper.wait(20000);
+    // Written last, once the swapper saw the stop.
+    std::istringstream(read_file(report)) >> hits >> swaps;
     SetEnvironmentVariableW(L"ZARO_IMPOSTOR_RECORD", nullptr);
     EXPECT_GE(hits, 1) << "the swapper never caught the cached updater held";
     // The held folders refuse the renames; the check of the started image stands behind them.
