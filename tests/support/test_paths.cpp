@@ -1,5 +1,6 @@
 #include "support/test_paths.h"
 
+#include "foundation/unique_handle.h"
 #include "support/gui_driver.h"
 #include "support/links.h"
 
@@ -129,6 +130,17 @@ std::string read_file(const std::filesystem::path& file) {
     std::ostringstream content;
     content << stream.rdbuf();
     return content.str();
+}
+
+void resize_file_sparse(const std::filesystem::path& file, std::uint64_t size) {
+    const unique_file handle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (!handle || !SetFilePointerEx(handle.get(), end, nullptr, FILE_BEGIN) ||
+        !SetEndOfFile(handle.get())) {
+        throw std::runtime_error("cannot resize a test file");
+    }
 }
 
 std::string read_file_when_placed(const std::filesystem::path& file) {

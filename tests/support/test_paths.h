@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -66,6 +67,10 @@ std::string read_file(const std::filesystem::path& file);
 // reads; raises when that did not happen within the time.
 std::string read_file_when_placed(const std::filesystem::path& file);
 void write_file(const std::filesystem::path& file, std::string_view bytes);
+// Sets the file's size as SetEndOfFile does, without writing the bytes it adds (the file stays
+// sparse). std::filesystem::resize_file first compares the growth with the disk's free space,
+// which other jobs on a shared disk change.
+void resize_file_sparse(const std::filesystem::path& file, std::uint64_t size);
 
 std::wstring widen(std::string_view ascii);
 

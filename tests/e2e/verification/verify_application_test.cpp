@@ -85,10 +85,12 @@ const installation_fault installation_faults[] = {
      },
      required_file_unreadable_error},
     {"a listed file of exactly the size limit is read and hashed",
-     [](const fs::path& at) { fs::resize_file(at / L"zip-reader.dll", installed_file_limit); },
+     [](const fs::path& at) { resize_file_sparse(at / L"zip-reader.dll", installed_file_limit); },
      installed_files_changed_error},
     {"a listed file one byte over the size limit",
-     [](const fs::path& at) { fs::resize_file(at / L"zip-reader.dll", installed_file_limit + 1); },
+     [](const fs::path& at) {
+         resize_file_sparse(at / L"zip-reader.dll", installed_file_limit + 1);
+     },
      invalid_file_size_error},
     {"files the table does not list, changed or added",
      [](const fs::path& at) {

@@ -331,9 +331,9 @@ TEST_F(texture_pack_test, size_limits_are_inclusive) {
 
     // Sparse files: only the signature is written.
     write_texture(L"big.png", png(24));
-    fs::resize_file(pack_ / L"big.png", texture_file_max_bytes);
+    resize_file_sparse(pack_ / L"big.png", texture_file_max_bytes);
     write_texture(L"too-big.jpg", png(24));
-    fs::resize_file(pack_ / L"too-big.jpg", texture_file_max_bytes + 1);
+    resize_file_sparse(pack_ / L"too-big.jpg", texture_file_max_bytes + 1);
     write_description(description_of({"big.png"}));
     EXPECT_EQ(validate(pack_), 1u);
     // The size is judged before the extension.
