@@ -28,7 +28,7 @@ private:
     std::vector<std::pair<std::wstring, std::wstring>> environment_;
 };
 
-// The variables of this process, by name, without the hidden per-drive entries.
+// The variables of this process, by name; the hidden per-drive entries ("=C:") are among them.
 std::vector<std::pair<std::wstring, std::wstring>> environment_variables();
 
 } // namespace zaro::test
