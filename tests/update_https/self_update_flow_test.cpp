@@ -201,10 +201,14 @@ protected:
         return L".verified-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
     }
 
-    void expect_error_box(const char* sentence) const {
+    // The stop box with the sentence, or with the alternative where the outcome is the
+    // platform's choice.
+    void expect_error_box(const char* sentence, const char* alternative = nullptr) const {
         ASSERT_EQ(boxes_.size(), 2u);
         EXPECT_EQ(boxes_[1].caption, L"Zaro 3150 update check stopped");
-        EXPECT_EQ(boxes_[1].text, widen(sentence));
+        if (alternative == nullptr || boxes_[1].text != widen(alternative)) {
+            EXPECT_EQ(boxes_[1].text, widen(sentence));
+        }
         EXPECT_EQ(boxes_[1].icon, gui::box_icon::error);
     }
 
@@ -373,6 +377,7 @@ TEST_F(self_update_flow, failures_stop_with_their_sentence_and_leave_the_disk_as
         served download;
         const char* sentence;
         bool cache_folder_exists;
+        const char* alternative = nullptr;
     };
     const failure cases[] = {
         {"cached file of wrong size", in_cache::short_file, served::updater,
@@ -383,10 +388,11 @@ TEST_F(self_update_flow, failures_stop_with_their_sentence_and_leave_the_disk_as
          cannot_lock_verified_update_error, true},
         {"short download", in_cache::nothing, served::short_body, update_checksum_error, false},
         {"altered download", in_cache::nothing, served::altered, update_checksum_error, false},
-        // A reset shows while the launcher waits for data; an early close ends the body
-        // normally, and the size rule refuses it.
+        // A reset that meets the launcher waiting for data interrupts the download; one that
+        // comes after it read the last bytes ends the body normally under Wine, and the size
+        // rule refuses it. Which of the two happens is a matter of timing.
         {"download cut short by a reset", in_cache::nothing, served::cut_then_reset,
-         update_download_interrupted_error, false},
+         update_download_interrupted_error, false, update_checksum_error},
         {"download cut short by an early close", in_cache::nothing, served::cut_then_closed,
          update_checksum_error, false},
     };
@@ -433,7 +439,7 @@ TEST_F(self_update_flow, failures_stop_with_their_sentence_and_leave_the_disk_as
         serve(feed(version).dump(), download);
 
         EXPECT_FALSE(run(IDOK, 2));
-        expect_error_box(row.sentence);
+        expect_error_box(row.sentence, row.alternative);
         EXPECT_FALSE(std::filesystem::exists(record_file_));
         ASSERT_EQ(std::filesystem::exists(cache_folder()), row.cache_folder_exists);
         if (!row.cache_folder_exists) {
