@@ -1,5 +1,6 @@
 #include "foundation/path_rules.h"
 
+#include "foundation/ascii_case.h"
 #include "foundation/user_error.h"
 
 #include <windows.h>
@@ -60,7 +61,7 @@ std::vector<std::wstring_view> elements_of(std::wstring_view text) {
 // Drive letters name one drive in either letter case.
 bool same_drive(std::wstring_view drive, std::wstring_view other_root_name) {
     return other_root_name.size() == 2 && has_drive(other_root_name) &&
-           (drive[0] | 0x20) == (other_root_name[0] | 0x20);
+           ascii_lower(drive[0]) == ascii_lower(other_root_name[0]);
 }
 
 std::size_t root_length(std::wstring_view text) {
@@ -125,8 +126,7 @@ std::wstring without_device_prefix(std::wstring text) {
     if (has_drive(rest)) {
         return std::wstring(rest);
     }
-    if (rest.size() >= 4 && (rest[0] == L'U' || rest[0] == L'u') &&
-        (rest[1] == L'N' || rest[1] == L'n') && (rest[2] == L'C' || rest[2] == L'c') &&
+    if (starts_with_ignoring_ascii_case(rest, L"UNC") && rest.size() >= 4 &&
         is_separator(rest[3])) {
         return L"\\\\" + std::wstring(rest.substr(4));
     }
@@ -136,11 +136,7 @@ std::wstring without_device_prefix(std::wstring text) {
 std::wstring comparable_form(const std::filesystem::path& path) {
     std::wstring text =
         lexically_normal_path(without_device_prefix(made_absolute(path).native())).native();
-    for (wchar_t& unit : text) {
-        if (unit >= L'A' && unit <= L'Z') {
-            unit = static_cast<wchar_t>(unit - L'A' + L'a');
-        }
-    }
+    std::transform(text.begin(), text.end(), text.begin(), ascii_lower);
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "session/game_environment.h"
 
+#include "foundation/ascii_case.h"
 #include "foundation/text_conversion.h"
 #include "foundation/unique_handle.h"
 #include "session/player_data_checks.h"
@@ -27,25 +28,15 @@ void remove_variable(const wchar_t* name) {
     SetEnvironmentVariableW(name, nullptr);
 }
 
-wchar_t fold_ascii_letter(wchar_t unit) {
-    return unit >= L'a' && unit <= L'z' ? static_cast<wchar_t>(unit - L'a' + L'A') : unit;
-}
-
-// The system looks variables up without regard to letter case, so the scrub compares so.
-bool equals_ignoring_ascii_case(std::wstring_view text, std::wstring_view upper_case) {
-    return text.size() == upper_case.size() &&
-           std::equal(text.begin(), text.end(), upper_case.begin(),
-                      [](wchar_t unit, wchar_t upper) { return fold_ascii_letter(unit) == upper; });
-}
-
 } // namespace
 
 std::wstring_view edition_word(std::int32_t choice) {
     return choice == edition_remastered ? L"remastered" : L"original";
 }
 
+// The system looks variables up without regard to letter case, so the scrub compares so.
 bool is_scrubbed_variable_name(std::wstring_view name) {
-    return equals_ignoring_ascii_case(name.substr(0, scrubbed_prefix.size()), scrubbed_prefix) ||
+    return starts_with_ignoring_ascii_case(name, scrubbed_prefix) ||
            equals_ignoring_ascii_case(name, vulkan_driver_files) ||
            equals_ignoring_ascii_case(name, vulkan_icd_filenames);
 }

@@ -1,5 +1,6 @@
 #include "session/process_scan.h"
 
+#include "foundation/ascii_case.h"
 #include "foundation/unique_handle.h"
 #include "foundation/user_error.h"
 
@@ -12,22 +13,11 @@ namespace {
 
 constexpr std::wstring_view game_name_prefix = L"zaro";
 
-wchar_t ascii_lower(wchar_t unit) {
-    return unit >= L'A' && unit <= L'Z' ? static_cast<wchar_t>(unit - L'A' + L'a') : unit;
-}
-
 } // namespace
 
 bool is_other_game_process(std::wstring_view image_name, DWORD process_id, DWORD own_process_id) {
-    if (process_id == own_process_id || image_name.size() < game_name_prefix.size()) {
-        return false;
-    }
-    for (std::size_t index = 0; index < game_name_prefix.size(); ++index) {
-        if (ascii_lower(image_name[index]) != game_name_prefix[index]) {
-            return false;
-        }
-    }
-    return true;
+    return process_id != own_process_id &&
+           starts_with_ignoring_ascii_case(image_name, game_name_prefix);
 }
 
 void ensure_no_other_game_process() {
