@@ -3,6 +3,7 @@
 #include "foundation/path_rules.h"
 #include "startup/process_state.h"
 #include "support/error_of.h"
+#include "support/process_state_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,11 @@ void reset_process_state() {
     unattended = false;
 }
 
-// Leaves the process-wide values as the program started with them for the tests that follow.
+// Each case starts from the state above; the guard leaves the process-wide values as the
+// program started with them for the tests that follow.
 class launch_options_parsing : public testing::Test {
 protected:
-    void TearDown() override {
-        reset_process_state();
-        application_folder.clear();
-    }
+    const test::process_state_guard state_;
 };
 
 struct parse_outcome {
