@@ -1,6 +1,5 @@
 #include "foundation/strict_json.h"
 
-#include "foundation/user_error.h"
 #include "support/error_of.h"
 
 #include <gtest/gtest.h>
@@ -77,12 +76,7 @@ TEST(strict_json, limits_refuse_depth_and_values_beyond_them) {
             EXPECT_TRUE(error.starts_with(row.error)) << error;
         }
     }
-    try {
-        parse_json_strictly("[[[[]]]]"sv, limits);
-        ADD_FAILURE() << "passed";
-    } catch (const user_error& error) {
-        EXPECT_STREQ(error.what(), exceeded);
-    }
+    EXPECT_EQ(error_of([&] { parse_json_strictly("[[[[]]]]"sv, limits); }), exceeded);
 }
 
 } // namespace

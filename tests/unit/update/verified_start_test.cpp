@@ -1,14 +1,13 @@
 #include "update/verified_start.h"
 
 #include "foundation/path_rules.h"
-#include "foundation/user_error.h"
+#include "support/error_of.h"
 #include "support/gui_driver.h"
 #include "support/test_paths.h"
 #include "update/self_update.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 namespace zaro {
@@ -23,15 +22,6 @@ std::filesystem::path double_program(const wchar_t* name) {
 unique_file open_for_reading(const std::filesystem::path& file) {
     return unique_file(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
-std::optional<std::string> raised_by(const auto& action) {
-    try {
-        action();
-    } catch (const user_error& error) {
-        return error.what();
-    }
-    return std::nullopt;
 }
 
 // The error of renaming the path; a rename that succeeds is undone.
@@ -66,8 +56,8 @@ TEST(hold_folder_chain, no_folder_on_the_way_can_be_renamed_while_held) {
     for (const std::filesystem::path& refused :
          {root.path() / L"missing" / L"launcher-updates", root.path() / L"file"}) {
         SCOPED_TRACE(testing::PrintToString(refused.native()));
-        EXPECT_EQ(raised_by([&] { hold_folder_chain(refused); }),
-                  std::optional<std::string>(cannot_lock_verified_update_error));
+        EXPECT_EQ(test::error_of([&] { hold_folder_chain(refused); }),
+                  cannot_lock_verified_update_error);
     }
 }
 
@@ -117,15 +107,15 @@ TEST(start_verified_updater, runs_the_program_only_when_it_is_the_held_file) {
 
     SetEnvironmentVariableW(L"ZARO_UPDATER_RECORD", refused_record.c_str());
     const unique_file other = open_for_reading(double_program(L"Zeta.exe"));
-    EXPECT_EQ(
-        raised_by([&] { start_verified_updater(other.get(), updater, command_line, root.path()); }),
-        std::optional<std::string>(cannot_lock_verified_update_error));
+    EXPECT_EQ(test::error_of(
+                  [&] { start_verified_updater(other.get(), updater, command_line, root.path()); }),
+              cannot_lock_verified_update_error);
 
     SetEnvironmentVariableW(L"ZARO_UPDATER_RECORD", started_record.c_str());
     const unique_file same = open_for_reading(updater);
-    EXPECT_EQ(
-        raised_by([&] { start_verified_updater(same.get(), updater, command_line, root.path()); }),
-        std::nullopt);
+    EXPECT_EQ(test::error_of(
+                  [&] { start_verified_updater(same.get(), updater, command_line, root.path()); }),
+              "");
     SetEnvironmentVariableW(L"ZARO_UPDATER_RECORD", nullptr);
     ASSERT_TRUE(test::gui::eventually([&] { return std::filesystem::exists(started_record); }));
     // Started earlier, the refused one would have written its record by now.
