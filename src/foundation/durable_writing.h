@@ -14,10 +14,11 @@ inline constexpr const char* cannot_create_new_file_error =
 inline constexpr const char* cannot_finish_writing_error =
     "Cannot finish writing installation files.";
 
-// The name of a temporary file: stem, the process id, a hyphen, the milliseconds since system
-// start, then the extension. A process id alone repeats (ids are reused, and under Wine the
-// first program of every new server gets the same one); with the tick count no later process
-// meets a name that an earlier one left behind.
+// The name of a file that one process makes for itself (a temporary file, an update
+// request): stem, the process id, a hyphen, the milliseconds since system start, then the
+// extension. A process id alone repeats (ids are reused, and under Wine the first program of
+// every new server gets the same one); with the tick count no later process meets a name that
+// an earlier one left behind.
 std::wstring temporary_file_name(std::wstring_view stem, std::wstring_view extension);
 
 // Writes all bytes with one request and flushes them; false when either fails or the size

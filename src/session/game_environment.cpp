@@ -1,17 +1,15 @@
 #include "session/game_environment.h"
 
 #include "foundation/ascii_case.h"
+#include "foundation/durable_writing.h"
+#include "foundation/environment_variables.h"
 #include "foundation/text_conversion.h"
-#include "foundation/unique_handle.h"
 #include "session/player_data_checks.h"
 #include "startup/process_state.h"
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cwchar>
 #include <string>
-#include <vector>
 
 namespace zaro {
 namespace {
@@ -42,26 +40,15 @@ bool is_scrubbed_variable_name(std::wstring_view name) {
 }
 
 void scrub_inherited_environment() {
-    // Names are copied first: the block must not change while it is walked.
-    std::vector<std::wstring> names;
-    if (const unique_environment_block block(GetEnvironmentStringsW()); block) {
-        for (const wchar_t* entry = block.get(); *entry != L'\0'; entry += std::wcslen(entry) + 1) {
-            const std::wstring_view text(entry);
-            const std::size_t equals = text.find(L'=');
-            if (equals != std::wstring_view::npos &&
-                is_scrubbed_variable_name(text.substr(0, equals))) {
-                names.emplace_back(text.substr(0, equals));
-            }
+    for (const auto& [name, value] : environment_variables()) {
+        if (is_scrubbed_variable_name(name)) {
+            remove_variable(name.c_str());
         }
-    }
-    for (const std::wstring& name : names) {
-        remove_variable(name.c_str());
     }
 }
 
 std::filesystem::path make_update_request_path() {
-    return player_data_folder / (L"update-request-" + std::to_wstring(GetCurrentProcessId()) +
-                                 L"-" + std::to_wstring(GetTickCount64()) + L".json");
+    return player_data_folder / temporary_file_name(L"update-request-", L".json");
 }
 
 std::filesystem::path export_game_environment(const mods_settings& chosen,

@@ -3,7 +3,7 @@
 // standard error, leaves an update request when GAME_DOUBLE_UPDATE_REQUEST is "file" or
 // "folder", and exits with GAME_DOUBLE_EXIT_CODE (decimal or 0x...).
 #include "double_support.h"
-#include "foundation/unique_handle.h"
+#include "foundation/environment_variables.h"
 #include "support/handle_probe.h"
 
 #include <cstdint>
@@ -23,13 +23,8 @@ constexpr char error_line[] = "game runtime double: standard error\n";
 
 nlohmann::json environment() {
     nlohmann::json variables = nlohmann::json::object();
-    const zaro::unique_environment_block block(GetEnvironmentStringsW());
-    for (const wchar_t* entry = block.get(); entry && *entry; entry += std::wcslen(entry) + 1) {
-        const std::wstring_view text(entry);
-        const std::size_t equals = text.find(L'=', 1);
-        if (equals != std::wstring_view::npos) {
-            variables[utf8(text.substr(0, equals))] = utf8(text.substr(equals + 1));
-        }
+    for (const auto& [name, value] : zaro::environment_variables()) {
+        variables[utf8(name)] = utf8(value);
     }
     return variables;
 }

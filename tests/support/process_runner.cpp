@@ -1,7 +1,7 @@
 #include "support/process_runner.h"
 
 #include "foundation/command_line_quoting.h"
-#include "support/process_state_guard.h"
+#include "foundation/environment_variables.h"
 
 #include <gtest/gtest.h>
 

@@ -28,7 +28,4 @@ private:
     std::vector<std::pair<std::wstring, std::wstring>> environment_;
 };
 
-// The variables of this process, by name; the hidden per-drive entries ("=C:") are among them.
-std::vector<std::pair<std::wstring, std::wstring>> environment_variables();
-
 } // namespace zaro::test

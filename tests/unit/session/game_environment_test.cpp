@@ -1,5 +1,6 @@
 #include "session/game_environment.h"
 
+#include "foundation/environment_variables.h"
 #include "foundation/text_conversion.h"
 #include "played_session_folders.h"
 #include "session/game_launch.h"
