@@ -1,17 +1,15 @@
 #include "playmods/texture_pack.h"
 
+#include "foundation/file_identity.h"
 #include "foundation/path_rules.h"
 #include "foundation/strict_json.h"
 #include "foundation/text_conversion.h"
-#include "foundation/unique_handle.h"
 #include "foundation/user_error.h"
 
 #include <windows.h>
 
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -95,25 +93,6 @@ void check_texture_signature(const std::string& extension, texture_signatures si
     }
 }
 
-// The system's identity of a file: one file under several names (letter case, short names,
-// hard links) has one identity. Links and mount points on the way are refused before, so
-// every texture lies on the volume of its pack.
-using file_identity = std::array<unsigned char, sizeof(FILE_ID_INFO)>;
-
-std::optional<file_identity> identity_of(const std::filesystem::path& file) {
-    const unique_file handle(CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, 0, nullptr));
-    FILE_ID_INFO information{};
-    if (!handle ||
-        !GetFileInformationByHandleEx(handle.get(), FileIdInfo, &information, sizeof information)) {
-        return std::nullopt;
-    }
-    file_identity identity;
-    std::memcpy(identity.data(), &information, sizeof information);
-    return identity;
-}
-
 // One validation's working state: the hashes seen, the folders that passed the link rule
 // with their ancestors, and what each file already checked held, by the texture path as
 // written and by the file's identity.
@@ -125,8 +104,10 @@ struct pack_checks {
 };
 
 // Reads the file unless this validation has read it already; without an identity it reads.
+// Links and mount points on the way are refused before, so every texture lies on the volume
+// of its pack.
 texture_signatures read_texture_signatures(const std::filesystem::path& file, pack_checks& checks) {
-    const std::optional<file_identity> identity = identity_of(file);
+    const std::optional<file_identity> identity = identity_of_file(file);
     if (identity) {
         if (const auto found = checks.files_read.find(*identity);
             found != checks.files_read.end()) {

@@ -1,5 +1,6 @@
 #include "update/verified_start.h"
 
+#include "foundation/file_identity.h"
 #include "foundation/path_rules.h"
 #include "foundation/user_error.h"
 
@@ -32,16 +33,9 @@ bool process_image_is(HANDLE process, HANDLE file) {
         return false;
     }
     image.resize(length);
-    const unique_file opened(CreateFileW(image.c_str(), FILE_READ_ATTRIBUTES,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    BY_HANDLE_FILE_INFORMATION started{};
-    BY_HANDLE_FILE_INFORMATION verified{};
-    return opened && GetFileInformationByHandle(opened.get(), &started) &&
-           GetFileInformationByHandle(file, &verified) &&
-           started.dwVolumeSerialNumber == verified.dwVolumeSerialNumber &&
-           started.nFileIndexHigh == verified.nFileIndexHigh &&
-           started.nFileIndexLow == verified.nFileIndexLow;
+    const std::optional<file_identity> started = identity_of_file(image);
+    const std::optional<file_identity> verified = identity_of_open_file(file);
+    return started && verified && *started == *verified;
 }
 
 void start_verified_updater(HANDLE verified_file, const std::filesystem::path& program,

@@ -19,8 +19,8 @@ inline constexpr const char* cannot_start_updater_error = "Cannot start verified
 // when one cannot be opened or is no plain folder.
 std::vector<unique_file> hold_folder_chain(const std::filesystem::path& folder);
 
-// True when the process's image is the very file behind file: the same volume serial
-// number and file index, whatever its path.
+// True when the process's image is the very file behind file: the same file identity,
+// whatever its path.
 bool process_image_is(HANDLE process, HANDLE file);
 
 // Starts program suspended and lets it run only when its image is the file behind
